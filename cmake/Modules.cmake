@@ -11,6 +11,11 @@ function(gecko_test_dir name dir)
   endif()
   add_executable(${name} ${srcs})
   target_link_libraries(${name} PRIVATE gecko_game_all GTest::gtest GTest::gtest_main GTest::gmock)
+  # A tool library named after the test folder (gecko_<area>_lib) is linked in too.
+  string(REGEX REPLACE "^tests_" "" area ${name})
+  if(TARGET gecko_${area}_lib)
+    target_link_libraries(${name} PRIVATE gecko_${area}_lib)
+  endif()
   gecko_warnings(${name})
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "GECKO_ASSETS=${CMAKE_SOURCE_DIR}/assets;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")

@@ -1,0 +1,99 @@
+#pragma once
+
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+namespace eng {
+
+class GameObject;
+
+// Position, rotation and scale relative to the parent, and the hierarchy itself: a transform owns its
+// children's objects, in sibling order.
+class Transform {
+public:
+    explicit Transform(GameObject& owner) : m_owner(owner) {}
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+
+    GameObject& gameObject() const { return m_owner; }
+
+    // Hierarchy.
+    Transform* parent() const { return m_parent; }
+    // A null parent makes the object a root of its scene. Keeps the world pose when worldPositionStays.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(m_children.size()); }
+    Transform* GetChild(int index) const;
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling();
+    // Descendant by relative path of names joined by '/', or nullptr.
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform& other) const;
+    Transform& root();
+
+    // Local pose.
+    const glm::vec3& localPosition() const { return m_localPosition; }
+    const glm::quat& localRotation() const { return m_localRotation; }
+    const glm::vec3& localScale() const { return m_localScale; }
+    void SetLocalPosition(const glm::vec3& p);
+    void SetLocalRotation(const glm::quat& q);
+    void SetLocalScale(const glm::vec3& s);
+    glm::vec3 localEulerAngles() const;  // degrees
+    void SetLocalEulerAngles(const glm::vec3& degrees);
+
+    // World pose.
+    glm::vec3 position() const;
+    void SetPosition(const glm::vec3& p);
+    glm::quat rotation() const;
+    void SetRotation(const glm::quat& q);
+    glm::vec3 eulerAngles() const { return EulerFromQuat(rotation()); }
+    void SetEulerAngles(const glm::vec3& degrees) { SetRotation(QuatFromEuler(degrees)); }
+    glm::vec3 lossyScale() const;
+
+    const glm::mat4& localToWorldMatrix() const;
+    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    glm::vec3 TransformPoint(const glm::vec3& p) const;
+    glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
+    glm::vec3 TransformDirection(const glm::vec3& d) const { return rotation() * d; }
+    glm::vec3 InverseTransformDirection(const glm::vec3& d) const { return glm::inverse(rotation()) * d; }
+    glm::vec3 TransformVector(const glm::vec3& v) const;
+
+    glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
+    glm::vec3 right() const { return rotation() * glm::vec3(1, 0, 0); }
+    glm::vec3 up() const { return rotation() * glm::vec3(0, 1, 0); }
+
+    // Euler angles in degrees, applied z, then x, then y.
+    static glm::quat QuatFromEuler(const glm::vec3& degrees);
+    static glm::vec3 EulerFromQuat(const glm::quat& q);
+
+    // Bumped whenever this transform's world matrix may have changed; lets caches notice cheaply.
+    unsigned version() const { return m_version; }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    friend class World;
+
+    void MarkDirty();
+    std::unique_ptr<GameObject> Detach();
+    void Attach(std::unique_ptr<GameObject> child, int index = -1);
+
+    GameObject& m_owner;
+    Transform* m_parent = nullptr;
+    std::vector<std::unique_ptr<GameObject>> m_children;
+
+    glm::vec3 m_localPosition{0.0f};
+    glm::quat m_localRotation = glm::identity<glm::quat>();
+    glm::vec3 m_localScale{1.0f};
+
+    mutable glm::mat4 m_world{1.0f};
+    mutable bool m_dirty = true;
+    unsigned m_version = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <filesystem>
+#include <span>
+
+#include <SDL2/SDL_blendmode.h>
+#include <SDL2/SDL_pixels.h>
+#include <SDL2/SDL_rect.h>
+#include <SDL2/SDL_render.h>
+#include <glm/vec2.hpp>
+
+namespace eng {
+
+class Texture;
+
+// The one SDL renderer, created by Platform::Init. Coordinates are SDL's: pixels, origin top-left.
+// Main thread only.
+class Renderer {
+public:
+    static constexpr SDL_Color WHITE{255, 255, 255, 255};
+
+    static bool CreateForWindow(SDL_Window* window);
+    // Software rendering into a surface the caller keeps alive: headless runs and tests.
+    static bool CreateForSurface(SDL_Surface* target);
+    // Textures still held elsewhere become empty: they belong to this renderer.
+    static void Destroy();
+    static bool IsReady();
+    static SDL_Renderer* Handle();
+    static glm::ivec2 OutputSize();
+
+    static void Clear(SDL_Color colour);
+    // Triangles; with no indices every three vertices make one. A null texture draws vertex colours.
+    static bool DrawGeometry(const Texture* texture, std::span<const SDL_Vertex> vertices,
+                             std::span<const int> indices = {});
+    // A polyline of the given width with mitred joins.
+    static void DrawLines(std::span<const glm::vec2> points, float thickness, SDL_Color colour,
+                          bool closed = false);
+    static void FillRect(const SDL_FRect& rect, SDL_Color colour);
+    static void DrawTexture(const Texture& texture, const SDL_FRect& dest, SDL_Color tint = WHITE);
+
+    // Nested clips intersect; popping restores the outer one.
+    static void PushClipRect(const SDL_Rect& rect);
+    static void PopClipRect();
+    static int ClipDepth();
+
+    // Applies to untextured and textured drawing alike. Blend is straight (not premultiplied) alpha.
+    static void SetBlendMode(SDL_BlendMode mode);
+    static SDL_BlendMode BlendMode();
+
+    // Call before Present: the back buffer is undefined afterwards on most drivers.
+    static bool SaveScreenshot(const std::filesystem::path& file);
+    static void Present();
+
+private:
+    friend class Texture;
+    static void Track(Texture* texture);
+    static void Untrack(Texture* texture);
+};
+
+}  // namespace eng

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace eng {
+
+// The persistent key/value preferences: a flat namespace of string keys, each holding one
+// 32-bit integer, 32-bit float or string. Reading an absent key, or a key written with another
+// kind, gives the caller's default.
+//
+// Backed by SQLite in WAL mode: every Set is its own committed transaction, so a process killed
+// right after it loses nothing; Save() checkpoints the log into the database file. Until Open is
+// called (tools, unit tests) the store lives in memory. Failures are logged and never thrown: the
+// game goes on without the value. Main thread only.
+class Prefs {
+public:
+    // Opens (or creates) the store file. A file that is not a readable store is moved aside to
+    // "<name>.corrupt-<YYYYmmdd-HHMMSS>" with a logged error and a fresh store starts from defaults.
+    // Returns false only when no file could be used at all; the store then stays in memory.
+    static bool Open(const std::filesystem::path& dbFile);
+    // Closes the file (checkpointing it) and returns to an empty in-memory store.
+    static void Close();
+    // The open store file, empty while the store lives in memory.
+    static const std::filesystem::path& File();
+
+    static void SetInt(std::string_view key, std::int32_t value);
+    static std::int32_t GetInt(std::string_view key, std::int32_t defaultValue = 0);
+    static void SetFloat(std::string_view key, float value);
+    static float GetFloat(std::string_view key, float defaultValue = 0.0f);
+    static void SetString(std::string_view key, std::string_view value);
+    static std::string GetString(std::string_view key, std::string_view defaultValue = {});
+
+    static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+    static void DeleteAll();
+
+    // Forces everything written so far into the database file itself.
+    static void Save();
+};
+
+}  // namespace eng
