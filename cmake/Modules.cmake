@@ -1,6 +1,7 @@
 # Warnings are errors on our own code only.
+# g++ 12 reports false -Wrestrict hits inside libstdc++'s string code at -O2 (GCC bug 105329).
 function(gecko_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-restrict)
 endfunction()
 
 # A test executable from every .cpp in a folder under tests/.
@@ -16,6 +17,7 @@ function(gecko_test_dir name dir)
   if(TARGET gecko_${area}_lib)
     target_link_libraries(${name} PRIVATE gecko_${area}_lib)
   endif()
+  target_compile_definitions(${name} PRIVATE GECKO_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
   gecko_warnings(${name})
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "GECKO_ASSETS=${CMAKE_SOURCE_DIR}/assets;SDL_VIDEODRIVER=offscreen;SDL_AUDIODRIVER=dummy")

@@ -1,0 +1,274 @@
+#include "Data/LocalAssetMgr.h"
+
+#include <fstream>
+#include <sstream>
+
+#include <SDL2/SDL_image.h>
+#include <spdlog/spdlog.h>
+
+#include "engine/core/Prefab.h"
+#include "engine/core/World.h"
+#include "engine/platform/Platform.h"
+#include "engine/res/Resources.h"
+#include "engine/render/Renderer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A name from a caller must stay a file name inside the editor folder.
+bool IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name != "." && name != "..";
+}
+
+std::vector<fs::path> ListByExtension(const fs::path& dir, bool recursive, std::initializer_list<const char*> exts)
+{
+    std::vector<fs::path> out;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    for (const char* ext : exts) {
+        std::vector<fs::path> found;
+        auto take = [&](const fs::directory_entry& e) {
+            if (e.is_regular_file() && e.path().extension() == ext) {
+                found.push_back(e.path());
+            }
+        };
+        if (recursive) {
+            for (const auto& e : fs::recursive_directory_iterator(dir, ec)) {
+                take(e);
+            }
+        } else {
+            for (const auto& e : fs::directory_iterator(dir, ec)) {
+                take(e);
+            }
+        }
+        std::sort(found.begin(), found.end());
+        out.insert(out.end(), found.begin(), found.end());
+    }
+    return out;
+}
+
+}  // namespace
+
+void LocalAssetMgr::Init()
+{
+    // The editor folder keeps the platform's own separators.
+    m_editorFilePath = eng::Platform::DataDir() / "StreamingAssets" / "Editor";
+}
+
+void LocalAssetMgr::Load_RefData(const std::string& name,
+                                 const std::function<void(const std::string& text)>& callback)
+{
+    const std::string path = "refdata/" + name;
+    std::optional<std::string> text = eng::Resources::LoadText(path);
+    if (!text) {
+        spdlog::error("Failed Load_RefData from {}", path);
+        return;
+    }
+    if (callback) {
+        callback(*text);
+    }
+}
+
+TemplateRef LocalAssetMgr::LoadTemplateAt(const std::string& path)
+{
+    TemplateRef doc = eng::Prefab::Load(path);
+    if (!doc || !doc->is_object()) {
+        return nullptr;
+    }
+    return doc;
+}
+
+TemplateRef LocalAssetMgr::Load_UI(const std::string& name)
+{
+    const std::string path = "ui/Win_" + name;
+    TemplateRef doc = LoadTemplateAt(path);
+    if (!doc) {
+        spdlog::error("Failed UIPrb_Local from {}", path);
+    }
+    return doc;
+}
+
+TemplateRef LocalAssetMgr::Load_Template(const std::string& name)
+{
+    const std::string path = std::string(TEMPLATE_FOLDER) + "/" + name;
+    TemplateRef doc = LoadTemplateAt(path);
+    if (!doc) {
+        spdlog::error("Failed Load_Template from {}", path);
+    }
+    return doc;
+}
+
+TemplateRef LocalAssetMgr::Load_UITemplate(const std::string& name)
+{
+    const std::string path = "ui/" + std::string(TEMPLATE_FOLDER) + "/" + name;
+    TemplateRef doc = LoadTemplateAt(path);
+    if (!doc) {
+        spdlog::error("Failed Load_UITemplate from {}", path);
+    }
+    return doc;
+}
+
+std::shared_ptr<eng::Texture> LocalAssetMgr::Load_UISprite(const std::string& pack, const std::string& name)
+{
+    const std::string path = "Atlas/" + pack + "/" + name;
+    std::shared_ptr<eng::Texture> sprite =
+        eng::Resources::Exists(path, eng::ResourceKind::Sprite) ? eng::Texture::LoadSprite(path) : nullptr;
+    if (!sprite) {
+        spdlog::error("Load_UISprite: sprite = {}, failed!", path);
+    }
+    return sprite;
+}
+
+std::optional<fs::path> LocalAssetMgr::Load_Music(const std::string& name)
+{
+    const std::string path = "Sound/" + name;
+    std::optional<fs::path> file = eng::Resources::Resolve(path, eng::ResourceKind::Audio);
+    if (!file) {
+        spdlog::error("Failed Load_Music from {}", path);
+    }
+    return file;
+}
+
+TemplateRef LocalAssetMgr::Load_Avatar(const std::string& name)
+{
+    const std::string path = "Atlas/Avatar/" + name;
+    TemplateRef doc = LoadTemplateAt(path);
+    if (!doc) {
+        spdlog::error("Failed Load_Avatar from {}", path);
+    }
+    return doc;
+}
+
+TemplateRef LocalAssetMgr::Load_Anim(const std::string& name)
+{
+    const std::string path = "Atlas/Anim/" + name;
+    TemplateRef doc = LoadTemplateAt(path);
+    if (!doc) {
+        spdlog::error("Failed Load_Anim from {}", path);
+    }
+    return doc;
+}
+
+std::shared_ptr<const std::vector<std::uint8_t>> LocalAssetMgr::Load_Asset(const std::string& path,
+                                                                          const std::string& name)
+{
+    const std::string full = path + "/" + name;
+    std::optional<fs::path> file = eng::Resources::Resolve(full, eng::ResourceKind::Any);
+    if (file) {
+        std::ifstream in(*file, std::ios::binary);
+        if (in) {
+            auto bytes = std::make_shared<std::vector<std::uint8_t>>(std::istreambuf_iterator<char>(in),
+                                                                     std::istreambuf_iterator<char>());
+            return bytes;
+        }
+    }
+    spdlog::error("Failed Load_Asset from {}", full);
+    return nullptr;
+}
+
+void LocalAssetMgr::Load_Scene(const std::string& name)
+{
+    spdlog::warn("Load_Scene : {}", name);
+    eng::World::Get().LoadScene(name);
+}
+
+void LocalAssetMgr::CreateOrOpenFile(const std::string& name, const std::string& info)
+{
+    if (!IsPlainFileName(name)) {
+        spdlog::error("CreateOrOpenFile: {} is not a file name", name);
+        return;
+    }
+    try {
+        fs::create_directories(m_editorFilePath);
+        std::ofstream out(m_editorFilePath / (name + ".dp"), std::ios::binary | std::ios::trunc);
+        out << info << '\n';
+    } catch (const std::exception& e) {
+        spdlog::error("CreateOrOpenFile {} failed: {}", name, e.what());
+    }
+}
+
+void LocalAssetMgr::CreatPng(const std::string& name, const eng::Texture& texture)
+{
+    if (!IsPlainFileName(name)) {
+        spdlog::error("CreatPng: {} is not a file name", name);
+        return;
+    }
+    try {
+        fs::create_directories(m_editorFilePath);
+        SDL_Renderer* renderer = eng::Renderer::Handle();
+        if (!renderer || !texture.Handle()) {
+            spdlog::error("CreatPng {}: no renderer", name);
+            return;
+        }
+        SDL_Texture* previous = SDL_GetRenderTarget(renderer);
+        SDL_Texture* target = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_TARGET,
+                                                texture.Width(), texture.Height());
+        if (!target) {
+            spdlog::error("CreatPng {}: {}", name, SDL_GetError());
+            return;
+        }
+        SDL_SetRenderTarget(renderer, target);
+        SDL_RenderCopy(renderer, texture.Handle(), nullptr, nullptr);
+        SDL_Surface* surface =
+            SDL_CreateRGBSurfaceWithFormat(0, texture.Width(), texture.Height(), 32, SDL_PIXELFORMAT_ABGR8888);
+        if (surface) {
+            SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, surface->pixels, surface->pitch);
+            IMG_SavePNG(surface, (m_editorFilePath / (name + ".png")).string().c_str());
+            SDL_FreeSurface(surface);
+        }
+        SDL_SetRenderTarget(renderer, previous);
+        SDL_DestroyTexture(target);
+    } catch (const std::exception& e) {
+        spdlog::error("CreatPng {} failed: {}", name, e.what());
+    }
+}
+
+void LocalAssetMgr::LoadFile(const fs::path& filePath, const std::string& name,
+                             const std::function<void(const std::string&)>& callback)
+{
+    try {
+        std::ifstream in(filePath / (name + ".dp"), std::ios::binary);
+        std::string line;
+        if (!in || !std::getline(in, line) || line.empty()) {
+            spdlog::error("line is null");
+            return;
+        }
+        if (callback) {
+            callback(line);
+        }
+    } catch (const std::exception& e) {
+        spdlog::error("LoadFile {} failed: {}", name, e.what());
+    }
+}
+
+void LocalAssetMgr::LoadPng(const fs::path& filePath, const std::string& name,
+                            const std::function<void(std::shared_ptr<eng::Texture>)>& callback)
+{
+    try {
+        SDL_Surface* surface = IMG_Load((filePath / name).string().c_str());
+        if (!surface) {
+            spdlog::error("LoadPng {}: {}", name, IMG_GetError());
+            return;
+        }
+        std::shared_ptr<eng::Texture> texture = eng::Texture::FromSurface(surface, name);
+        SDL_FreeSurface(surface);
+        if (callback) {
+            callback(texture);
+        }
+    } catch (const std::exception& e) {
+        spdlog::error("LoadPng {} failed: {}", name, e.what());
+    }
+}
+
+std::vector<fs::path> LocalAssetMgr::GetAllDP(const fs::path& path, bool recursive)
+{
+    return ListByExtension(path, recursive, {".dp"});
+}
+
+std::vector<fs::path> LocalAssetMgr::GetAllPng(const fs::path& path, bool recursive)
+{
+    return ListByExtension(path, recursive, {".png", ".jpg"});
+}

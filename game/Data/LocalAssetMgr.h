@@ -1,0 +1,57 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "engine/render/Texture.h"
+#include "Frame/Singleton.h"
+
+using TemplateRef = std::shared_ptr<const nlohmann::json>;
+
+// Where each kind of asset lives under the read-only resources, with one error text per kind.
+class LocalAssetMgr : public Singleton<LocalAssetMgr> {
+public:
+    // Folder of the object templates (gecko parts, dots, effects, scenes).
+    static constexpr const char* TEMPLATE_FOLDER = "Prefabs";
+
+    void Init();
+
+    void Load_RefData(const std::string& name, const std::function<void(const std::string& text)>& callback);
+    TemplateRef Load_UI(const std::string& name);
+    TemplateRef Load_Template(const std::string& name);
+    TemplateRef Load_UITemplate(const std::string& name);
+    std::shared_ptr<eng::Texture> Load_UISprite(const std::string& pack, const std::string& name);
+    // The audio file behind a sound name; the sound manager opens it.
+    std::optional<std::filesystem::path> Load_Music(const std::string& name);
+    TemplateRef Load_Avatar(const std::string& name);
+    TemplateRef Load_Anim(const std::string& name);
+    // Any file under path; its bytes, or nothing.
+    std::shared_ptr<const std::vector<std::uint8_t>> Load_Asset(const std::string& path, const std::string& name);
+    void Load_Scene(const std::string& name);
+
+    // Development file utilities under EditorFilePath; no game flow uses them.
+    const std::filesystem::path& EditorFilePath() const { return m_editorFilePath; }
+    void SetEditorFilePath(std::filesystem::path path) { m_editorFilePath = std::move(path); }
+    void CreateOrOpenFile(const std::string& name, const std::string& info);
+    void CreatPng(const std::string& name, const eng::Texture& texture);
+    void LoadFile(const std::filesystem::path& filePath, const std::string& name,
+                  const std::function<void(const std::string&)>& callback);
+    void LoadPng(const std::filesystem::path& filePath, const std::string& name,
+                 const std::function<void(std::shared_ptr<eng::Texture>)>& callback);
+    std::vector<std::filesystem::path> GetAllDP(const std::filesystem::path& path, bool recursive);
+    std::vector<std::filesystem::path> GetAllPng(const std::filesystem::path& path, bool recursive);
+
+private:
+    friend class Singleton<LocalAssetMgr>;
+    LocalAssetMgr() = default;
+
+    TemplateRef LoadTemplateAt(const std::string& path);
+
+    std::filesystem::path m_editorFilePath;
+};

@@ -1,0 +1,152 @@
+#include "Frame/GameOptions.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include <fmt/format.h>
+
+#include "engine/platform/Log.h"
+
+namespace {
+
+template <class T>
+bool ParseInteger(const std::string& text, T& out)
+{
+    const char* end = text.data() + text.size();
+    const auto [ptr, ec] = std::from_chars(text.data(), end, out);
+    return ec == std::errc() && ptr == end;
+}
+
+bool ParseSeconds(const std::string& text, double& out)
+{
+    if (text.empty()) {
+        return false;
+    }
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return end == text.c_str() + text.size() && std::isfinite(out) && out > 0.0;
+}
+
+bool ParseSize(const std::string& text, int& w, int& h)
+{
+    const auto x = text.find('x');
+    return x != std::string::npos && ParseInteger(text.substr(0, x), w) && ParseInteger(text.substr(x + 1), h) &&
+           w > 0 && h > 0 && w <= 16384 && h <= 16384;
+}
+
+bool ParseInsets(const std::string& text, std::array<int, 4>& out)
+{
+    std::size_t start = 0;
+    for (int i = 0; i < 4; ++i) {
+        const auto comma = text.find(',', start);
+        if ((i < 3) == (comma == std::string::npos)) {
+            return false;
+        }
+        const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!ParseInteger(part, out[static_cast<std::size_t>(i)]) || out[static_cast<std::size_t>(i)] < 0) {
+            return false;
+        }
+        start = comma + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string GameOptionsHelp()
+{
+    return "Usage: gecko-getaway [options]\n"
+           "  --headless            run without a window (offscreen video, software renderer, dummy audio)\n"
+           "  --data-dir DIR        where saved progress, settings and logs live\n"
+           "                        (default: $XDG_DATA_HOME/gecko-getaway or ~/.local/share/gecko-getaway)\n"
+           "  --size WxH            window size in pixels (default: 9:16 portrait that fits; 750x1334 headless)\n"
+           "  --frames N            quit after N frames\n"
+           "  --fixed-dt S          advance every frame by S seconds\n"
+           "  --screenshot FILE     write a PNG of the last frame\n"
+           "  --script FILE         drive the game from a script of input commands\n"
+           "  --lang CODE           pretend the system language is CODE (ja, zh-Hant, pt-BR, ...)\n"
+           "  --safe-area L,T,R,B   simulate a phone's safe-area insets in pixels\n"
+           "  --dev                 developer mode\n"
+           "  --log-level LEVEL     trace, debug, info, warn, error or off (default: info)\n"
+           "  --seed N              seed for the game's random choices\n"
+           "  --help                this text\n";
+}
+
+GameOptionsResult ParseGameOptions(const std::vector<std::string>& args)
+{
+    GameOptions o;
+    auto fail = [](std::string message) { return GameOptionsResult{std::nullopt, std::move(message)}; };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= args.size()) {
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (arg == "--help" || arg == "-h") {
+            o.help = true;
+        } else if (arg == "--headless") {
+            o.headless = true;
+        } else if (arg == "--dev") {
+            o.dev = true;
+        } else if (arg == "--data-dir") {
+            if (!value(v) || v.empty()) {
+                return fail("--data-dir needs a folder");
+            }
+            o.dataDir = v;
+        } else if (arg == "--size") {
+            if (!value(v) || !ParseSize(v, o.width, o.height)) {
+                return fail("--size needs WIDTHxHEIGHT, for example 750x1334");
+            }
+        } else if (arg == "--frames") {
+            std::uint64_t n = 0;
+            if (!value(v) || !ParseInteger(v, n) || n == 0) {
+                return fail("--frames needs a whole number above 0");
+            }
+            o.frames = n;
+        } else if (arg == "--fixed-dt") {
+            double s = 0;
+            if (!value(v) || !ParseSeconds(v, s) || s > 1.0) {
+                return fail("--fixed-dt needs seconds above 0 and at most 1, for example 0.016667");
+            }
+            o.fixedDt = s;
+        } else if (arg == "--screenshot") {
+            if (!value(v) || v.empty()) {
+                return fail("--screenshot needs a file name");
+            }
+            o.screenshot = v;
+        } else if (arg == "--script") {
+            if (!value(v) || v.empty()) {
+                return fail("--script needs a file");
+            }
+            o.script = v;
+        } else if (arg == "--lang") {
+            if (!value(v) || v.empty()) {
+                return fail("--lang needs a language code, for example ja or zh-Hant");
+            }
+            o.lang = v;
+        } else if (arg == "--safe-area") {
+            if (!value(v) || !ParseInsets(v, o.safeArea)) {
+                return fail("--safe-area needs four pixel insets L,T,R,B, for example 0,88,0,34");
+            }
+        } else if (arg == "--log-level") {
+            if (!value(v) || !eng::Log::ParseLevel(v)) {
+                return fail("--log-level needs one of trace, debug, info, warn, error, off");
+            }
+            o.logLevel = v;
+        } else if (arg == "--seed") {
+            std::uint64_t n = 0;
+            if (!value(v) || !ParseInteger(v, n)) {
+                return fail("--seed needs a whole number");
+            }
+            o.seed = n;
+        } else {
+            return fail(fmt::format("unknown option {}", arg));
+        }
+    }
+    return {o, {}};
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+// What the game binary was asked to do on its command line.
+struct GameOptions {
+    bool headless = false;
+    std::filesystem::path dataDir;
+    int width = 0;
+    int height = 0;
+    std::optional<std::uint64_t> frames;
+    std::optional<double> fixedDt;
+    std::filesystem::path screenshot;
+    std::filesystem::path script;
+    std::string lang;
+    bool dev = false;
+    std::string logLevel = "info";
+    std::optional<std::uint64_t> seed;
+    std::array<int, 4> safeArea{};
+    bool help = false;
+};
+
+struct GameOptionsResult {
+    std::optional<GameOptions> options;
+    std::string error;  // set when options is empty
+};
+
+GameOptionsResult ParseGameOptions(const std::vector<std::string>& args);
+std::string GameOptionsHelp();
