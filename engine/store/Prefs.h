@@ -19,7 +19,9 @@ class Prefs {
 public:
     // Opens (or creates) the store file. A file that is not a readable store is moved aside to
     // "<name>.corrupt-<YYYYmmdd-HHMMSS>" with a logged error and a fresh store starts from defaults.
-    // Returns false only when no file could be used at all; the store then stays in memory.
+    // What was written in memory before is not carried over.
+    // The file stays locked to this process until Close. Returns false only when no file could be
+    // used at all (locked by another process, unwritable folder); the store then stays in memory.
     static bool Open(const std::filesystem::path& dbFile);
     // Closes the file (checkpointing it) and returns to an empty in-memory store.
     static void Close();
@@ -39,6 +41,8 @@ public:
 
     // Forces everything written so far into the database file itself.
     static void Save();
+    // How many times Save has been asked for since the process started.
+    static std::uint64_t SaveCount();
 };
 
 }  // namespace eng

@@ -1,0 +1,484 @@
+#include "engine/store/Prefs.h"
+
+#include <ctime>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include <fmt/chrono.h>
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+#include <sqlite3.h>
+
+namespace eng {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct DbClose {
+    void operator()(sqlite3* db) const { sqlite3_close_v2(db); }
+};
+struct StmtFinalize {
+    void operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
+};
+using DbPtr = std::unique_ptr<sqlite3, DbClose>;
+using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalize>;
+
+// Written to the kind column: the numbers are on disk and never change.
+enum class Kind : int { Int = 0, Float = 1, String = 2 };
+
+// A locked store gives up after this long rather than stalling the frame.
+constexpr int BUSY_TIMEOUT_MS = 100;
+
+constexpr const char* SCHEMA =
+    "CREATE TABLE IF NOT EXISTS prefs ("
+    "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
+
+struct OpenFailure {
+    bool unusable = false;  // the file is not a store we can read: set it aside
+    std::string reason;
+};
+
+bool IsUnusable(int rc)
+{
+    const int primary = rc & 0xff;
+    // SQLITE_ERROR here means a database of another shape; the rest are I/O or locking troubles,
+    // which must never cost the player the file.
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB || primary == SQLITE_FORMAT ||
+           primary == SQLITE_ERROR;
+}
+
+OpenFailure FailureOf(int rc, sqlite3* db)
+{
+    return OpenFailure{IsUnusable(rc), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)};
+}
+
+// Resets a cached statement however the call that used it ends.
+class StmtUse {
+public:
+    explicit StmtUse(sqlite3_stmt* stmt) : m_stmt(stmt) {}
+    ~StmtUse() { sqlite3_reset(m_stmt); }
+    StmtUse(const StmtUse&) = delete;
+    StmtUse& operator=(const StmtUse&) = delete;
+
+private:
+    sqlite3_stmt* m_stmt;
+};
+
+int BindText(sqlite3_stmt* stmt, int index, std::string_view text)
+{
+    // The statement is reset before the text goes away, so SQLite need not copy it.
+    return sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+}
+
+// One open database with its prepared statements.
+struct Connection {
+    DbPtr db;
+    StmtPtr get;
+    StmtPtr set;
+    StmtPtr has;
+    StmtPtr remove;
+    StmtPtr removeAll;
+    bool onFile = false;
+};
+
+int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
+
+int Prepare(sqlite3* db, const char* sql, StmtPtr& out)
+{
+    sqlite3_stmt* raw = nullptr;
+    const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
+    out.reset(raw);
+    return rc;
+}
+
+// Runs a one-row text query ("PRAGMA journal_mode=WAL"); rc and the first column of the first row.
+std::pair<int, std::string> QueryText(sqlite3* db, const char* sql)
+{
+    StmtPtr stmt;
+    int rc = Prepare(db, sql, stmt);
+    if (rc != SQLITE_OK) {
+        return {rc, {}};
+    }
+    rc = sqlite3_step(stmt.get());
+    if (rc == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+        return {SQLITE_OK, text ? text : ""};
+    }
+    return {rc == SQLITE_DONE ? SQLITE_OK : rc, {}};
+}
+
+std::optional<Connection> Connect(const char* name, bool onFile, OpenFailure& failure)
+{
+    Connection c;
+    c.onFile = onFile;
+    sqlite3* raw = nullptr;
+    int rc = sqlite3_open_v2(name, &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
+    c.db.reset(raw);
+    if (rc != SQLITE_OK) {
+        failure = FailureOf(rc, c.db.get());
+        return std::nullopt;
+    }
+    sqlite3* db = c.db.get();
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+
+    if (onFile) {
+        // The game is the file's only user: holding the lock for the whole session halves the cost
+        // of every access, and a second copy of the game cannot write over this one.
+        if (rc = Exec(db, "PRAGMA locking_mode=EXCLUSIVE"); rc != SQLITE_OK) {
+            failure = FailureOf(rc, db);
+            return std::nullopt;
+        }
+        // WAL with synchronous=NORMAL: a commit is in the log before Set returns, so only a power
+        // cut (not a killed process) can cost the last writes before a checkpoint.
+        const auto [journalRc, mode] = QueryText(db, "PRAGMA journal_mode=WAL");
+        if (journalRc != SQLITE_OK) {
+            failure = FailureOf(journalRc, db);
+            return std::nullopt;
+        }
+        if (mode != "wal") {
+            spdlog::warn("Preferences store {} runs in journal mode {}", name, mode);
+        }
+        if (rc = Exec(db, "PRAGMA synchronous=NORMAL"); rc != SQLITE_OK) {
+            failure = FailureOf(rc, db);
+            return std::nullopt;
+        }
+        const auto [checkRc, verdict] = QueryText(db, "PRAGMA quick_check");
+        if (checkRc != SQLITE_OK) {
+            failure = FailureOf(checkRc, db);
+            return std::nullopt;
+        }
+        if (verdict != "ok") {
+            failure = OpenFailure{true, verdict};
+            return std::nullopt;
+        }
+    }
+
+    const std::pair<const char*, StmtPtr*> statements[] = {
+        {"SELECT kind, value FROM prefs WHERE key = ?1", &c.get},
+        {"INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)", &c.set},
+        {"SELECT 1 FROM prefs WHERE key = ?1", &c.has},
+        {"DELETE FROM prefs WHERE key = ?1", &c.remove},
+        {"DELETE FROM prefs", &c.removeAll},
+    };
+    rc = Exec(db, SCHEMA);
+    for (const auto& [sql, stmt] : statements) {
+        if (rc == SQLITE_OK) {
+            rc = Prepare(db, sql, *stmt);
+        }
+    }
+    if (rc != SQLITE_OK) {
+        failure = FailureOf(rc, db);
+        return std::nullopt;
+    }
+    return c;
+}
+
+fs::path WithSuffix(const fs::path& file, std::string_view suffix)
+{
+    fs::path out = file;
+    out += std::string(suffix);
+    return out;
+}
+
+// SQLite deletes a database's log when the connection that found the database unreadable closes;
+// a second name keeps the log until the file has proved readable.
+class LogKeeper {
+public:
+    explicit LogKeeper(const fs::path& file) : m_log(WithSuffix(file, "-wal")), m_kept(WithSuffix(file, "-wal.keep"))
+    {
+        std::error_code ec;
+        fs::remove(m_kept, ec);
+        if (fs::exists(m_log, ec)) {
+            fs::create_hard_link(m_log, m_kept, ec);
+            if (ec) {
+                fs::copy_file(m_log, m_kept, ec);
+            }
+            m_holding = !ec;
+        }
+    }
+    ~LogKeeper()
+    {
+        std::error_code ec;
+        fs::remove(m_kept, ec);
+    }
+    LogKeeper(const LogKeeper&) = delete;
+    LogKeeper& operator=(const LogKeeper&) = delete;
+
+    // Gives the log the name `to`; with `to` the original name, puts it back.
+    void MoveTo(const fs::path& to)
+    {
+        std::error_code ec;
+        if (m_holding) {
+            fs::remove(to, ec);
+            fs::rename(m_kept, to, ec);
+        } else if (fs::exists(m_log, ec)) {
+            fs::rename(m_log, to, ec);
+        }
+        m_holding = false;
+    }
+
+    const fs::path& Log() const { return m_log; }
+
+private:
+    fs::path m_log;
+    fs::path m_kept;
+    bool m_holding = false;
+};
+
+// Renames the unreadable file and its logs out of the way; the file's new name.
+std::optional<fs::path> MoveAside(const fs::path& file, LogKeeper& log, std::string& error)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    const std::string stem = fmt::format(".corrupt-{:%Y%m%d-%H%M%S}", local);
+
+    fs::path target = WithSuffix(file, stem);
+    std::error_code ec;
+    for (int n = 2; fs::exists(target, ec); ++n) {
+        target = WithSuffix(file, fmt::format("{}-{}", stem, n));
+    }
+    fs::rename(file, target, ec);
+    if (ec) {
+        error = ec.message();
+        log.MoveTo(log.Log());
+        return std::nullopt;
+    }
+    // Left in place, an old log would be replayed into the fresh store.
+    log.MoveTo(WithSuffix(target, "-wal"));
+    if (const fs::path journal = WithSuffix(file, "-journal"); fs::exists(journal, ec)) {
+        fs::rename(journal, WithSuffix(target, "-journal"), ec);
+    }
+    fs::remove(log.Log(), ec);
+    fs::remove(WithSuffix(file, "-shm"), ec);
+    return target;
+}
+
+struct State {
+    std::optional<Connection> conn;
+    fs::path file;
+    bool memoryFailed = false;
+};
+
+State& TheState()
+{
+    static State state;
+    return state;
+}
+
+std::optional<Connection> ConnectMemory()
+{
+    OpenFailure failure;
+    auto c = Connect(":memory:", false, failure);
+    if (!c) {
+        spdlog::error("Preferences: even the in-memory store failed ({})", failure.reason);
+    }
+    return c;
+}
+
+Connection* Current()
+{
+    State& state = TheState();
+    if (!state.conn && !state.memoryFailed) {
+        state.conn = ConnectMemory();
+        state.memoryFailed = !state.conn;
+    }
+    return state.conn ? &*state.conn : nullptr;
+}
+
+void LogFailure(std::string_view what, std::string_view key, sqlite3* db)
+{
+    spdlog::error("Preferences: {} \"{}\" failed: {}", what, key, sqlite3_errmsg(db));
+}
+
+template <class T, class ReadValue>
+std::optional<T> Read(std::string_view key, Kind kind, ReadValue readValue)
+{
+    Connection* c = Current();
+    if (!c) {
+        return std::nullopt;
+    }
+    sqlite3_stmt* stmt = c->get.get();
+    const StmtUse use(stmt);
+    BindText(stmt, 1, key);
+    const int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_DONE) {
+        return std::nullopt;
+    }
+    if (rc != SQLITE_ROW) {
+        LogFailure("reading", key, c->db.get());
+        return std::nullopt;
+    }
+    if (sqlite3_column_int(stmt, 0) != static_cast<int>(kind)) {
+        spdlog::warn("Preferences: \"{}\" holds another kind of value; the default is used", key);
+        return std::nullopt;
+    }
+    return readValue(stmt);
+}
+
+template <class BindValue>
+void Write(std::string_view key, Kind kind, BindValue bindValue)
+{
+    Connection* c = Current();
+    if (!c) {
+        return;
+    }
+    sqlite3_stmt* stmt = c->set.get();
+    const StmtUse use(stmt);
+    BindText(stmt, 1, key);
+    sqlite3_bind_int(stmt, 2, static_cast<int>(kind));
+    bindValue(stmt);
+    if (sqlite3_step(stmt) != SQLITE_DONE) {
+        LogFailure("writing", key, c->db.get());
+    }
+}
+
+bool StepKey(sqlite3_stmt* stmt, std::string_view key, sqlite3* db, std::string_view what)
+{
+    const StmtUse use(stmt);
+    BindText(stmt, 1, key);
+    const int rc = sqlite3_step(stmt);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        LogFailure(what, key, db);
+    }
+    return rc == SQLITE_ROW;
+}
+
+}  // namespace
+
+bool Prefs::Open(const fs::path& dbFile)
+{
+    State& state = TheState();
+    state.conn.reset();
+    state.file.clear();
+
+    std::error_code ec;
+    if (dbFile.has_parent_path()) {
+        fs::create_directories(dbFile.parent_path(), ec);
+    }
+    OpenFailure failure;
+    LogKeeper log(dbFile);
+    auto conn = Connect(dbFile.c_str(), true, failure);
+    if (!conn && failure.unusable) {
+        std::string moveError;
+        if (const auto aside = MoveAside(dbFile, log, moveError)) {
+            spdlog::error("Preferences store {} is unreadable ({}); moved it aside to {} and started from defaults",
+                          dbFile.string(), failure.reason, aside->string());
+            conn = Connect(dbFile.c_str(), true, failure);
+        } else {
+            failure.reason += "; moving it aside failed: " + moveError;
+        }
+    }
+    if (!conn) {
+        spdlog::error("Preferences store {} could not be opened ({}); preferences are kept in memory only",
+                      dbFile.string(), failure.reason);
+        return false;
+    }
+    state.conn = std::move(conn);
+    state.file = dbFile;
+    return true;
+}
+
+void Prefs::Close()
+{
+    State& state = TheState();
+    state.conn.reset();
+    state.file.clear();
+}
+
+const fs::path& Prefs::File() { return TheState().file; }
+
+void Prefs::SetInt(std::string_view key, std::int32_t value)
+{
+    Write(key, Kind::Int, [value](sqlite3_stmt* stmt) { sqlite3_bind_int(stmt, 3, value); });
+}
+
+std::int32_t Prefs::GetInt(std::string_view key, std::int32_t defaultValue)
+{
+    const auto value = Read<std::int32_t>(key, Kind::Int, [](sqlite3_stmt* stmt) {
+        return static_cast<std::int32_t>(sqlite3_column_int(stmt, 1));
+    });
+    return value.value_or(defaultValue);
+}
+
+void Prefs::SetFloat(std::string_view key, float value)
+{
+    // SQLite keeps NaN as NULL; the float kind reads NULL back as NaN.
+    Write(key, Kind::Float, [value](sqlite3_stmt* stmt) { sqlite3_bind_double(stmt, 3, value); });
+}
+
+float Prefs::GetFloat(std::string_view key, float defaultValue)
+{
+    const auto value = Read<float>(key, Kind::Float, [](sqlite3_stmt* stmt) {
+        if (sqlite3_column_type(stmt, 1) == SQLITE_NULL) {
+            return std::numeric_limits<float>::quiet_NaN();
+        }
+        return static_cast<float>(sqlite3_column_double(stmt, 1));
+    });
+    return value.value_or(defaultValue);
+}
+
+void Prefs::SetString(std::string_view key, std::string_view value)
+{
+    Write(key, Kind::String, [value](sqlite3_stmt* stmt) { BindText(stmt, 3, value); });
+}
+
+std::string Prefs::GetString(std::string_view key, std::string_view defaultValue)
+{
+    auto value = Read<std::string>(key, Kind::String, [](sqlite3_stmt* stmt) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, 1))) : std::string();
+    });
+    return value ? std::move(*value) : std::string(defaultValue);
+}
+
+bool Prefs::HasKey(std::string_view key)
+{
+    Connection* c = Current();
+    return c && StepKey(c->has.get(), key, c->db.get(), "looking up");
+}
+
+void Prefs::DeleteKey(std::string_view key)
+{
+    if (Connection* c = Current()) {
+        StepKey(c->remove.get(), key, c->db.get(), "deleting");
+    }
+}
+
+void Prefs::DeleteAll()
+{
+    Connection* c = Current();
+    if (!c) {
+        return;
+    }
+    const StmtUse use(c->removeAll.get());
+    if (sqlite3_step(c->removeAll.get()) != SQLITE_DONE) {
+        spdlog::error("Preferences: deleting every key failed: {}", sqlite3_errmsg(c->db.get()));
+    }
+}
+
+namespace {
+std::uint64_t g_saveCount = 0;
+}
+
+std::uint64_t Prefs::SaveCount() { return g_saveCount; }
+
+void Prefs::Save()
+{
+    ++g_saveCount;
+    Connection* c = Current();
+    if (!c || !c->onFile) {
+        return;
+    }
+    const int rc = sqlite3_wal_checkpoint_v2(c->db.get(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        spdlog::error("Preferences: flushing {} failed: {}", TheState().file.string(), sqlite3_errmsg(c->db.get()));
+    }
+}
+
+}  // namespace eng
