@@ -54,7 +54,8 @@ public:
 private:
     friend class Texture;
     static void Track(Texture* texture);
-    static void Untrack(Texture* texture);
+    // False when the renderer is gone and the texture must not be handed back to SDL.
+    static bool Untrack(Texture* texture);
 };
 
 }  // namespace eng

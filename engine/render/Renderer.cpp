@@ -1,0 +1,383 @@
+#include "engine/render/Renderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <system_error>
+#include <unordered_set>
+#include <vector>
+
+#include <SDL2/SDL_image.h>
+#include <glm/geometric.hpp>
+#include <spdlog/spdlog.h>
+
+#include "engine/render/Texture.h"
+
+namespace eng {
+namespace fs = std::filesystem;
+
+namespace {
+
+struct RendererDeleter {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+};
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+
+// Beyond this many half-widths a sharp corner is cut short instead of growing a long spike.
+constexpr float MITER_LIMIT = 4.0f;
+constexpr float MIN_SEGMENT = 1e-4f;
+
+bool g_stateAlive = false;
+
+struct State {
+    std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
+    std::vector<SDL_Rect> clips;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    std::unordered_set<Texture*> textures;
+    // Scratch for DrawLines, kept between frames so drawing allocates nothing once warm.
+    std::vector<glm::vec2> linePoints;
+    std::vector<SDL_Vertex> lineVertices;
+    std::vector<int> lineIndices;
+    bool drawErrorReported = false;
+    bool software = false;
+
+    State() { g_stateAlive = true; }
+    ~State()
+    {
+        // Process exit: SDL may already be gone, so nothing is handed back to it.
+        g_stateAlive = false;
+        static_cast<void>(renderer.release());
+    }
+};
+
+State& S()
+{
+    static State state;
+    return state;
+}
+
+SDL_FPoint ToPoint(glm::vec2 p) { return SDL_FPoint{p.x, p.y}; }
+
+glm::vec2 Perpendicular(glm::vec2 dir) { return {-dir.y, dir.x}; }
+
+int DrawTrianglesOneByOne(SDL_Renderer* renderer, std::span<const SDL_Vertex> vertices, std::span<const int> indices)
+{
+    const std::size_t count = indices.empty() ? vertices.size() : indices.size();
+    if (count % 3 != 0) {
+        return SDL_SetError("Vertex count is not a multiple of 3");
+    }
+    for (std::size_t i = 0; i < count; i += 3) {
+        SDL_Vertex tri[3];
+        for (std::size_t k = 0; k < 3; ++k) {
+            const std::size_t at = indices.empty() ? i + k : static_cast<std::size_t>(indices[i + k]);
+            if (!indices.empty() && (indices[i + k] < 0 || at >= vertices.size())) {
+                return SDL_SetError("Vertex index out of range");
+            }
+            tri[k] = vertices[at];
+        }
+        if (const int rc = SDL_RenderGeometry(renderer, nullptr, tri, 3, nullptr, 0); rc != 0) {
+            return rc;
+        }
+    }
+    return 0;
+}
+
+bool Adopt(SDL_Renderer* renderer)
+{
+    State& s = S();
+    if (!renderer) {
+        spdlog::error("Renderer creation failed: {}", SDL_GetError());
+        return false;
+    }
+    s.renderer.reset(renderer);
+    s.clips.clear();
+    s.clips.reserve(16);
+    s.blend = SDL_BLENDMODE_BLEND;
+    s.drawErrorReported = false;
+    SDL_SetRenderDrawBlendMode(renderer, s.blend);
+    SDL_RendererInfo info{};
+    s.software = false;
+    if (SDL_GetRendererInfo(renderer, &info) == 0) {
+        s.software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+        spdlog::info("Renderer: {}", info.name ? info.name : "?");
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Renderer::CreateForWindow(SDL_Window* window)
+{
+    Destroy();
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+    if (!renderer) {
+        spdlog::warn("No accelerated renderer ({}), drawing in software", SDL_GetError());
+        renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    return Adopt(renderer);
+}
+
+bool Renderer::CreateForSurface(SDL_Surface* target)
+{
+    Destroy();
+    return Adopt(SDL_CreateSoftwareRenderer(target));
+}
+
+void Renderer::Destroy()
+{
+    State& s = S();
+    if (!s.renderer) {
+        return;
+    }
+    Texture::ClearCache();
+    for (Texture* texture : s.textures) {
+        texture->Release();
+    }
+    s.textures.clear();
+    s.clips.clear();
+    s.renderer.reset();
+}
+
+bool Renderer::IsReady() { return S().renderer != nullptr; }
+
+SDL_Renderer* Renderer::Handle() { return S().renderer.get(); }
+
+glm::ivec2 Renderer::OutputSize()
+{
+    glm::ivec2 size{0};
+    if (SDL_Renderer* r = Handle()) {
+        SDL_GetRendererOutputSize(r, &size.x, &size.y);
+    }
+    return size;
+}
+
+void Renderer::Clear(SDL_Color colour)
+{
+    SDL_Renderer* r = Handle();
+    if (!r) {
+        return;
+    }
+    SDL_SetRenderDrawColor(r, colour.r, colour.g, colour.b, colour.a);
+    SDL_RenderClear(r);
+}
+
+bool Renderer::DrawGeometry(const Texture* texture, std::span<const SDL_Vertex> vertices,
+                            std::span<const int> indices)
+{
+    State& s = S();
+    if (!s.renderer || vertices.empty()) {
+        return false;
+    }
+    SDL_Texture* handle = nullptr;
+    if (texture) {
+        handle = texture->Handle();
+        if (!handle) {
+            return false;
+        }
+        texture->UseBlendMode(s.blend);
+    }
+    int rc = 0;
+    if (s.software && !handle && s.blend != SDL_BLENDMODE_BLEND) {
+        // The software renderer turns pairs of triangles that form a rectangle into plain fills and
+        // blends those as alpha whatever the mode; single triangles keep the mode.
+        rc = DrawTrianglesOneByOne(s.renderer.get(), vertices, indices);
+    } else {
+        rc = SDL_RenderGeometry(s.renderer.get(), handle, vertices.data(), static_cast<int>(vertices.size()),
+                                indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size()));
+    }
+    if (rc != 0) {
+        // Once is enough: the same faulty mesh comes back every frame.
+        if (!s.drawErrorReported) {
+            spdlog::error("DrawGeometry failed: {}", SDL_GetError());
+            s.drawErrorReported = true;
+        }
+        return false;
+    }
+    return true;
+}
+
+void Renderer::DrawLines(std::span<const glm::vec2> points, float thickness, SDL_Color colour, bool closed)
+{
+    State& s = S();
+    if (!s.renderer || thickness <= 0.0f) {
+        return;
+    }
+    auto& pts = s.linePoints;
+    pts.clear();
+    for (const glm::vec2 p : points) {
+        if (pts.empty() || glm::distance(pts.back(), p) > MIN_SEGMENT) {
+            pts.push_back(p);
+        }
+    }
+    if (closed && pts.size() > 2 && glm::distance(pts.front(), pts.back()) <= MIN_SEGMENT) {
+        pts.pop_back();
+    }
+    const std::size_t n = pts.size();
+    if (n < 2) {
+        return;
+    }
+    closed = closed && n > 2;
+    const float half = thickness * 0.5f;
+
+    auto& verts = s.lineVertices;
+    auto& idx = s.lineIndices;
+    verts.clear();
+    idx.clear();
+    for (std::size_t i = 0; i < n; ++i) {
+        const bool hasPrev = closed || i > 0;
+        const bool hasNext = closed || i + 1 < n;
+        const glm::vec2 p = pts[i];
+        const glm::vec2 inDir = hasPrev ? glm::normalize(p - pts[(i + n - 1) % n]) : glm::vec2(0.0f);
+        const glm::vec2 outDir = hasNext ? glm::normalize(pts[(i + 1) % n] - p) : glm::vec2(0.0f);
+        glm::vec2 offset;
+        if (!hasPrev) {
+            offset = Perpendicular(outDir) * half;
+        } else if (!hasNext) {
+            offset = Perpendicular(inDir) * half;
+        } else {
+            const glm::vec2 nIn = Perpendicular(inDir);
+            const glm::vec2 sum = nIn + Perpendicular(outDir);
+            const float len = glm::length(sum);
+            if (len < 1e-3f) {
+                // Doubling straight back: no mitre exists.
+                offset = nIn * half;
+            } else {
+                const glm::vec2 miter = sum / len;
+                const float scale = std::min(half / std::max(glm::dot(miter, nIn), 1e-3f), half * MITER_LIMIT);
+                offset = miter * scale;
+            }
+        }
+        verts.push_back(SDL_Vertex{ToPoint(p + offset), colour, SDL_FPoint{0.0f, 0.0f}});
+        verts.push_back(SDL_Vertex{ToPoint(p - offset), colour, SDL_FPoint{0.0f, 0.0f}});
+    }
+    const std::size_t segments = closed ? n : n - 1;
+    for (std::size_t i = 0; i < segments; ++i) {
+        const int a = static_cast<int>(2 * i);
+        const int b = static_cast<int>(2 * ((i + 1) % n));
+        idx.insert(idx.end(), {a, a + 1, b, a + 1, b + 1, b});
+    }
+    DrawGeometry(nullptr, verts, idx);
+}
+
+void Renderer::FillRect(const SDL_FRect& rect, SDL_Color colour)
+{
+    // Not through geometry: the software renderer turns rectangular quads into fills of its own
+    // and drops the blend mode on the way.
+    SDL_Renderer* r = Handle();
+    if (!r) {
+        return;
+    }
+    SDL_SetRenderDrawColor(r, colour.r, colour.g, colour.b, colour.a);
+    SDL_RenderFillRectF(r, &rect);
+}
+
+void Renderer::DrawTexture(const Texture& texture, const SDL_FRect& dest, SDL_Color tint)
+{
+    const SDL_Vertex verts[4] = {
+        {{dest.x, dest.y}, tint, {0.0f, 0.0f}},
+        {{dest.x + dest.w, dest.y}, tint, {1.0f, 0.0f}},
+        {{dest.x + dest.w, dest.y + dest.h}, tint, {1.0f, 1.0f}},
+        {{dest.x, dest.y + dest.h}, tint, {0.0f, 1.0f}},
+    };
+    static constexpr int QUAD[6] = {0, 1, 2, 2, 3, 0};
+    DrawGeometry(&texture, verts, QUAD);
+}
+
+void Renderer::PushClipRect(const SDL_Rect& rect)
+{
+    State& s = S();
+    if (!s.renderer) {
+        return;
+    }
+    SDL_Rect clip = rect;
+    if (clip.w < 0) {
+        clip.w = 0;
+    }
+    if (clip.h < 0) {
+        clip.h = 0;
+    }
+    if (!s.clips.empty() && !SDL_IntersectRect(&s.clips.back(), &rect, &clip)) {
+        clip = SDL_Rect{rect.x, rect.y, 0, 0};
+    }
+    s.clips.push_back(clip);
+    SDL_RenderSetClipRect(s.renderer.get(), &s.clips.back());
+}
+
+void Renderer::PopClipRect()
+{
+    State& s = S();
+    if (!s.renderer) {
+        return;
+    }
+    if (s.clips.empty()) {
+        spdlog::error("PopClipRect without a matching PushClipRect");
+        return;
+    }
+    s.clips.pop_back();
+    SDL_RenderSetClipRect(s.renderer.get(), s.clips.empty() ? nullptr : &s.clips.back());
+}
+
+int Renderer::ClipDepth() { return static_cast<int>(S().clips.size()); }
+
+void Renderer::SetBlendMode(SDL_BlendMode mode)
+{
+    State& s = S();
+    s.blend = mode;
+    if (s.renderer) {
+        SDL_SetRenderDrawBlendMode(s.renderer.get(), mode);
+    }
+}
+
+SDL_BlendMode Renderer::BlendMode() { return S().blend; }
+
+bool Renderer::SaveScreenshot(const fs::path& file)
+{
+    SDL_Renderer* r = Handle();
+    if (!r) {
+        spdlog::error("Screenshot {}: no renderer", file.string());
+        return false;
+    }
+    const glm::ivec2 size = OutputSize();
+    // Opaque RGB: the back buffer's alpha is whatever blending left behind.
+    const std::unique_ptr<SDL_Surface, SurfaceDeleter> shot(
+        SDL_CreateRGBSurfaceWithFormat(0, size.x, size.y, 24, SDL_PIXELFORMAT_RGB24));
+    if (!shot) {
+        spdlog::error("Screenshot {}: {}", file.string(), SDL_GetError());
+        return false;
+    }
+    if (SDL_RenderReadPixels(r, nullptr, SDL_PIXELFORMAT_RGB24, shot->pixels, shot->pitch) != 0) {
+        spdlog::error("Screenshot {}: reading pixels failed: {}", file.string(), SDL_GetError());
+        return false;
+    }
+    if (file.has_parent_path()) {
+        std::error_code ec;
+        fs::create_directories(file.parent_path(), ec);
+    }
+    if (IMG_SavePNG(shot.get(), file.string().c_str()) != 0) {
+        spdlog::error("Screenshot {}: {}", file.string(), IMG_GetError());
+        return false;
+    }
+    return true;
+}
+
+void Renderer::Present()
+{
+    if (SDL_Renderer* r = Handle()) {
+        SDL_RenderPresent(r);
+    }
+}
+
+void Renderer::Track(Texture* texture) { S().textures.insert(texture); }
+
+bool Renderer::Untrack(Texture* texture)
+{
+    if (!g_stateAlive) {
+        return false;
+    }
+    S().textures.erase(texture);
+    return S().renderer != nullptr;
+}
+
+}  // namespace eng
