@@ -7,6 +7,7 @@ PACKAGES=(
   nlohmann-json3-dev libssl-dev zlib1g-dev libsqlite3-dev libglm-dev
   libfmt-dev libspdlog-dev libgtest-dev libgmock-dev libbenchmark-dev
   openssl
+  python3 gzip
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

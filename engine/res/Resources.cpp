@@ -27,12 +27,13 @@ fs::path& RootStorage()
 }
 
 constexpr std::array<std::string_view, 4> TEXT_EXT{".txt", ".tsv", ".json", ".bytes"};
-constexpr std::array<std::string_view, 3> BYTES_EXT{".bytes", ".bin", ".json"};
+// Fonts are read as bytes and handed to SDL_ttf.
+constexpr std::array<std::string_view, 5> BYTES_EXT{".bytes", ".bin", ".json", ".ttf", ".otf"};
 constexpr std::array<std::string_view, 1> JSON_EXT{".json"};
 constexpr std::array<std::string_view, 2> SPRITE_EXT{".png", ".jpg"};
 constexpr std::array<std::string_view, 3> AUDIO_EXT{".ogg", ".wav", ".mp3"};
-constexpr std::array<std::string_view, 10> ANY_EXT{".json", ".txt", ".tsv", ".bytes", ".bin",
-                                                   ".png", ".jpg", ".ogg", ".wav", ".mp3"};
+constexpr std::array<std::string_view, 12> ANY_EXT{".json", ".txt", ".tsv", ".bytes", ".bin",
+                                                   ".png", ".jpg", ".ogg", ".wav", ".mp3", ".ttf", ".otf"};
 
 bool SafeRelative(std::string_view path)
 {
