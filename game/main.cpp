@@ -1,1 +1,81 @@
-int main() { return 0; }
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <spdlog/spdlog.h>
+
+#include "engine/app/App.h"
+#include "engine/app/ScriptRunner.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "Frame/GameOptions.h"
+#include "Frame/GameStateMgr.h"
+#include "Frame/TestScene.h"
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const GameOptionsResult parsed = ParseGameOptions(args);
+    if (!parsed.options) {
+        std::fprintf(stderr, "gecko-getaway: %s\nTry 'gecko-getaway --help'.\n", parsed.error.c_str());
+        return 2;
+    }
+    const GameOptions& options = *parsed.options;
+    if (options.help) {
+        std::fputs(GameOptionsHelp().c_str(), stdout);
+        return 0;
+    }
+
+    // A script that cannot be read stops the run before anything opens.
+    std::vector<eng::ScriptRunner::Command> script;
+    if (!options.script.empty()) {
+        if (auto error = eng::ScriptRunner::Load(options.script, script)) {
+            std::fprintf(stderr, "gecko-getaway: %s\n", error->c_str());
+            return 2;
+        }
+    }
+
+    eng::AppConfig config;
+    config.platform.headless = options.headless;
+    config.platform.width = options.width;
+    config.platform.height = options.height;
+    config.platform.dataDir = options.dataDir;
+    config.platform.langOverride = options.lang;
+    config.platform.safeAreaInsets = options.safeArea;
+    config.maxFrames = options.frames;
+    config.fixedStep = options.fixedDt;
+    if (options.headless && !config.fixedStep) {
+        config.fixedStep = 1.0 / 60.0;
+    }
+    config.screenshot = options.screenshot;
+    config.logLevel = options.logLevel;
+    if (!eng::App::Init(config)) {
+        return 1;
+    }
+    if (options.seed) {
+        eng::Random::Seed(*options.seed);
+    }
+    eng::Time::SetTargetFrameRate(60);
+
+    // Until the screens exist, the main state shows the engine's test scene.
+    GameStateMgr::Instance().SetScreens({nullptr, [](GameState state) {
+                                             if (state == GameState::Main) {
+                                                 TestScene::Show();
+                                             }
+                                         }});
+
+    if (!eng::World::Get().LoadScene("Main")) {
+        spdlog::error("The first scene is missing; the game cannot start");
+        eng::App::Shutdown();
+        return 1;
+    }
+    if (!options.script.empty()) {
+        eng::ScriptRunner::Start(std::move(script), options.headless && !options.frames);
+    }
+    while (eng::App::Frame()) {
+    }
+    const int code = eng::App::ExitCode();
+    eng::App::Shutdown();
+    return code;
+}

@@ -1,13 +1,29 @@
 #pragma once
 
-#include "Frame/Singleton.h"
 #include "Frame/SingletonMonoBehavior.h"
 
-// The services bundle keeps its own names for the singleton bases; they behave exactly like the game's.
+// The services bundle keeps its own singleton bases; they behave exactly like the game's.
 namespace Quorzy::Bundles::Internal {
-using ISingleton = ::ISingleton;
+
+class ISingleton {
+public:
+    virtual ~ISingleton() = default;
+};
+
 template <class T>
-using Singleton = ::Singleton<T>;
+class Singleton : public ISingleton {
+public:
+    static T& Instance()
+    {
+        static T* instance = new T();  // never released, like the game's managers
+        return *instance;
+    }
+
+protected:
+    Singleton() = default;
+};
+
 template <class T>
-using SingletonMonoBehavior = ::SingletonMonoBehavior<T>;
+class SingletonMonoBehavior : public ::SingletonMonoBehavior<T> {};
+
 }  // namespace Quorzy::Bundles::Internal

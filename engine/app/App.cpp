@@ -1,0 +1,218 @@
+#include "engine/app/App.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <spdlog/spdlog.h>
+
+#include "engine/anim/Routines.h"
+#include "engine/anim/Tweens.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/store/Prefs.h"
+
+namespace eng {
+
+namespace {
+
+struct Hook {
+    int id = 0;
+    int order = 0;
+    std::function<void()> run;
+};
+
+struct State {
+    AppConfig config;
+    bool running = false;
+    bool quitRequested = false;
+    bool quitDelivered = false;
+    int exitCode = 0;
+    double lastTime = 0.0;
+    int nextHookId = 1;
+    std::vector<Hook> inputDrivers;
+    std::vector<Hook> renderPasses;
+    std::vector<std::filesystem::path> screenshots;
+};
+
+State& S()
+{
+    static State state;
+    return state;
+}
+
+void RunHooks(const std::vector<Hook>& hooks)
+{
+    // Hooks may add or remove hooks while they run.
+    const std::vector<Hook> snapshot = hooks;
+    for (const Hook& h : snapshot) {
+        try {
+            h.run();
+        } catch (const std::exception& e) {
+            spdlog::error("Frame hook failed: {}", e.what());
+        }
+    }
+}
+
+}  // namespace
+
+bool App::Init(const AppConfig& config)
+{
+    State& s = S();
+    s.config = config;
+    const auto level = Log::ParseLevel(config.logLevel).value_or(spdlog::level::info);
+    const std::filesystem::path dataDir =
+        config.platform.dataDir.empty() ? Platform::DefaultDataDir() : config.platform.dataDir;
+    Log::Init(dataDir, level);
+    if (!Platform::Init(config.platform)) {
+        spdlog::error("The window and renderer could not be started");
+        return false;
+    }
+    Prefs::Open(Platform::DataDir() / "prefs.sqlite");
+    Time::Reset();
+    Time::SetFixedStep(config.fixedStep);
+    s.lastTime = Platform::RealTime();
+    s.running = true;
+    return true;
+}
+
+bool App::Frame()
+{
+    State& s = S();
+    if (!s.running) {
+        return false;
+    }
+    const double frameStart = Platform::RealTime();
+    Time::Advance(frameStart - s.lastTime);
+    s.lastTime = frameStart;
+
+    World& world = World::Get();
+
+    RunHooks(s.inputDrivers);
+    Input::BeginFrame();
+    FrameEvents events;
+    Platform::PumpEvents(events);
+    if (events.focusChanged) {
+        world.BroadcastFocus(*events.focusChanged);
+    }
+    if (events.quitRequested) {
+        s.quitRequested = true;
+    }
+
+    world.TickSceneLoads();
+    world.RunUpdate();
+    Routines::Tick();
+    Tweens::Tick();
+    world.RunLateUpdate();
+
+    Renderer::Clear(s.config.clearColour);
+    std::sort(s.renderPasses.begin(), s.renderPasses.end(),
+              [](const Hook& a, const Hook& b) { return a.order < b.order; });
+    RunHooks(s.renderPasses);
+
+    const bool lastFrame = s.config.maxFrames && Time::frameCount() >= *s.config.maxFrames;
+    if (lastFrame && !s.config.screenshot.empty()) {
+        s.screenshots.push_back(s.config.screenshot);
+    }
+    for (const auto& file : s.screenshots) {
+        if (!Renderer::SaveScreenshot(file)) {
+            spdlog::error("Screenshot {} could not be written", file.string());
+            s.exitCode = s.exitCode ? s.exitCode : 1;
+        }
+    }
+    s.screenshots.clear();
+    Renderer::Present();
+    world.FlushDestroyed();
+
+    if (lastFrame) {
+        s.quitRequested = true;
+    }
+    if (s.quitRequested) {
+        Quit();
+        return false;
+    }
+
+    const int fps = Time::targetFrameRate();
+    if (fps > 0 && !(Platform::IsHeadless() && Time::fixedStep())) {
+        const double budget = 1.0 / fps;
+        const double spent = Platform::RealTime() - frameStart;
+        if (spent < budget) {
+            Platform::SleepSeconds(budget - spent);
+        }
+    }
+    return true;
+}
+
+void App::Quit()
+{
+    State& s = S();
+    if (!s.quitDelivered) {
+        s.quitDelivered = true;
+        World::Get().BroadcastQuit();
+        World::Get().FlushDestroyed();
+    }
+    s.running = false;
+}
+
+void App::Shutdown()
+{
+    State& s = S();
+    if (s.running) {
+        Quit();
+    }
+    Routines::Reset();
+    Tweens::Reset();
+    World::Get().Reset();
+    Prefs::Close();
+    Platform::Shutdown();
+    s.inputDrivers.clear();
+    s.renderPasses.clear();
+    spdlog::default_logger()->flush();
+}
+
+void App::RequestQuit(int exitCode)
+{
+    State& s = S();
+    s.quitRequested = true;
+    if (exitCode != 0) {
+        s.exitCode = exitCode;
+    }
+}
+
+bool App::QuitRequested() { return S().quitRequested; }
+
+int App::ExitCode() { return S().exitCode; }
+
+int App::AddInputDriver(std::function<void()> driver)
+{
+    State& s = S();
+    const int id = s.nextHookId++;
+    s.inputDrivers.push_back({id, 0, std::move(driver)});
+    return id;
+}
+
+int App::AddRenderPass(int order, std::function<void()> pass)
+{
+    State& s = S();
+    const int id = s.nextHookId++;
+    s.renderPasses.push_back({id, order, std::move(pass)});
+    return id;
+}
+
+void App::Remove(int hookId)
+{
+    State& s = S();
+    auto drop = [hookId](std::vector<Hook>& v) {
+        v.erase(std::remove_if(v.begin(), v.end(), [hookId](const Hook& h) { return h.id == hookId; }), v.end());
+    };
+    drop(s.inputDrivers);
+    drop(s.renderPasses);
+}
+
+void App::RequestScreenshot(std::filesystem::path file) { S().screenshots.push_back(std::move(file)); }
+
+const AppConfig& App::config() { return S().config; }
+
+}  // namespace eng

@@ -1,0 +1,279 @@
+#include "engine/app/ScriptRunner.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include "engine/app/App.h"
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/platform/Input.h"
+#include "engine/platform/Platform.h"
+
+namespace eng {
+
+namespace {
+
+class ScriptHost : public Component {};
+
+struct RunnerState {
+    std::map<std::string, ScriptRunner::Verb> verbs;
+    bool builtinsRegistered = false;
+    bool running = false;
+    bool failed = false;
+    Ref<GameObject> host;
+};
+
+RunnerState& R()
+{
+    static RunnerState state;
+    return state;
+}
+
+std::optional<std::string> CheckNumbers(const ScriptRunner::Command& c, std::size_t from, std::size_t to)
+{
+    for (std::size_t i = from; i < to && i < c.args.size(); ++i) {
+        if (!ScriptRunner::Number(c.args[i])) {
+            return fmt::format("\"{}\" is not a number", c.args[i]);
+        }
+    }
+    return std::nullopt;
+}
+
+Routine Tap(glm::vec2 pos)
+{
+    Input::SimulateMouseMove(pos);
+    Input::SimulateMouseButton(pos, true);
+    co_await NextFrame{};
+    Input::SimulateMouseButton(pos, false);
+    co_await NextFrame{};
+}
+
+void RegisterBuiltins()
+{
+    RunnerState& r = R();
+    if (r.builtinsRegistered) {
+        return;
+    }
+    r.builtinsRegistered = true;
+    using C = ScriptRunner::Command;
+    auto numbers = [](std::size_t n) {
+        return [n](const C& c) { return CheckNumbers(c, 0, n); };
+    };
+
+    ScriptRunner::RegisterVerb("wait", {1, 1,
+                                        [](const C& c) -> std::optional<std::string> {
+                                            auto s = ScriptRunner::Number(c.args[0]);
+                                            if (!s || *s < 0) {
+                                                return "wait needs seconds, 0 or more";
+                                            }
+                                            return std::nullopt;
+                                        },
+                                        [](const C& c) -> Routine {
+                                            co_await WaitRealSeconds{static_cast<float>(*ScriptRunner::Number(c.args[0]))};
+                                        }});
+    ScriptRunner::RegisterVerb("frames", {1, 1,
+                                          [](const C& c) -> std::optional<std::string> {
+                                              auto n = ScriptRunner::Number(c.args[0]);
+                                              if (!n || *n < 0 || std::floor(*n) != *n) {
+                                                  return "frames needs a whole number";
+                                              }
+                                              return std::nullopt;
+                                          },
+                                          [](const C& c) -> Routine {
+                                              const int n = static_cast<int>(*ScriptRunner::Number(c.args[0]));
+                                              for (int i = 0; i < n; ++i) {
+                                                  co_await NextFrame{};
+                                              }
+                                          }});
+    ScriptRunner::RegisterVerb("tap", {2, 2, numbers(2), [](const C& c) -> Routine {
+                                           const glm::vec2 p(*ScriptRunner::Number(c.args[0]),
+                                                             *ScriptRunner::Number(c.args[1]));
+                                           co_await Tap(ScriptRunner::ToInputPosition(p));
+                                       }});
+    ScriptRunner::RegisterVerb(
+        "drag", {5, 5, numbers(5), [](const C& c) -> Routine {
+                     const glm::vec2 a = ScriptRunner::ToInputPosition(
+                         {*ScriptRunner::Number(c.args[0]), *ScriptRunner::Number(c.args[1])});
+                     const glm::vec2 b = ScriptRunner::ToInputPosition(
+                         {*ScriptRunner::Number(c.args[2]), *ScriptRunner::Number(c.args[3])});
+                     const double seconds = std::max(0.0, *ScriptRunner::Number(c.args[4]));
+                     Input::SimulateMouseMove(a);
+                     Input::SimulateMouseButton(a, true);
+                     co_await NextFrame{};
+                     double elapsed = 0.0;
+                     while (elapsed < seconds) {
+                         elapsed += Time::unscaledDeltaTime();
+                         const float t = seconds > 0 ? static_cast<float>(std::min(1.0, elapsed / seconds)) : 1.0f;
+                         Input::SimulateMouseMove(a + (b - a) * t);
+                         co_await NextFrame{};
+                     }
+                     Input::SimulateMouseMove(b);
+                     co_await NextFrame{};
+                     Input::SimulateMouseButton(b, false);
+                     co_await NextFrame{};
+                 }});
+    ScriptRunner::RegisterVerb("wheel", {1, 1, numbers(1), [](const C& c) -> Routine {
+                                             Input::SimulateWheel(static_cast<float>(*ScriptRunner::Number(c.args[0])));
+                                             co_await NextFrame{};
+                                         }});
+    ScriptRunner::RegisterVerb("focus-lost", {0, 0, nullptr, [](const C&) -> Routine {
+                                                  Input::SimulateFocus(false);
+                                                  co_await NextFrame{};
+                                                  Input::SimulateFocus(true);
+                                                  co_await NextFrame{};
+                                                  co_await NextFrame{};
+                                              }});
+    ScriptRunner::RegisterVerb("screenshot", {1, 1, nullptr, [](const C& c) -> Routine {
+                                                  App::RequestScreenshot(c.args[0]);
+                                                  co_await NextFrame{};
+                                              }});
+    ScriptRunner::RegisterVerb("quit", {0, 0, nullptr, [](const C&) -> Routine {
+                                            App::RequestQuit(0);
+                                            co_await NextFrame{};
+                                        }});
+}
+
+Routine RunAll(std::vector<ScriptRunner::Command> commands, bool quitWhenDone)
+{
+    RunnerState& r = R();
+    for (const ScriptRunner::Command& c : commands) {
+        const auto it = r.verbs.find(c.verb);
+        if (it == r.verbs.end()) {
+            ScriptRunner::Fail(c, "unknown command");
+            break;
+        }
+        spdlog::debug("script line {}: {}", c.line, c.verb);
+        co_await it->second.run(c);
+        if (r.failed) {
+            break;
+        }
+    }
+    r.running = false;
+    if (quitWhenDone && !r.failed) {
+        App::RequestQuit(0);
+    }
+}
+
+}  // namespace
+
+void ScriptRunner::RegisterVerb(const std::string& name, Verb verb)
+{
+    RegisterBuiltins();
+    R().verbs[name] = std::move(verb);
+}
+
+bool ScriptRunner::HasVerb(const std::string& name)
+{
+    RegisterBuiltins();
+    return R().verbs.count(name) > 0;
+}
+
+std::optional<double> ScriptRunner::Number(const std::string& text)
+{
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(v)) {
+        return std::nullopt;
+    }
+    return v;
+}
+
+glm::vec2 ScriptRunner::ToInputPosition(glm::vec2 topLeft)
+{
+    const glm::ivec2 size = Platform::ScreenSize();
+    return {topLeft.x, static_cast<float>(size.y) - topLeft.y};
+}
+
+std::optional<std::string> ScriptRunner::Parse(const std::string& text, const std::string& source,
+                                               std::vector<Command>& out)
+{
+    RegisterBuiltins();
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (const auto hash = line.find('#'); hash != std::string::npos) {
+            line.erase(hash);
+        }
+        std::istringstream words(line);
+        Command c;
+        c.line = number;
+        if (!(words >> c.verb)) {
+            continue;
+        }
+        for (std::string w; words >> w;) {
+            c.args.push_back(w);
+        }
+        const auto it = R().verbs.find(c.verb);
+        if (it == R().verbs.end()) {
+            return fmt::format("{}:{}: unknown command \"{}\"", source, number, c.verb);
+        }
+        const Verb& v = it->second;
+        const int n = static_cast<int>(c.args.size());
+        if (n < v.minArgs || n > v.maxArgs) {
+            return fmt::format("{}:{}: {} takes {} argument{}", source, number, c.verb,
+                               v.minArgs == v.maxArgs ? fmt::format("{}", v.minArgs)
+                                                      : fmt::format("{} to {}", v.minArgs, v.maxArgs),
+                               v.maxArgs == 1 ? "" : "s");
+        }
+        if (v.check) {
+            if (auto problem = v.check(c)) {
+                return fmt::format("{}:{}: {}", source, number, *problem);
+            }
+        }
+        out.push_back(std::move(c));
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> ScriptRunner::Load(const std::filesystem::path& file, std::vector<Command>& out)
+{
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        return fmt::format("{}: cannot be read", file.string());
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return Parse(text.str(), file.string(), out);
+}
+
+void ScriptRunner::Start(std::vector<Command> commands, bool quitWhenDone)
+{
+    RunnerState& r = R();
+    if (!r.host) {
+        GameObject* host = GameObject::Create("ScriptRunner");
+        host->hideFlags = HideFlags::HideAndDontSave;
+        World::Get().DontDestroyOnLoad(host);
+        host->AddComponent<ScriptHost>();
+        r.host = host;
+    }
+    r.running = true;
+    r.failed = false;
+    Routines::Start(*r.host->GetComponent<ScriptHost>(), RunAll(std::move(commands), quitWhenDone), "script");
+}
+
+bool ScriptRunner::Running() { return R().running; }
+
+bool ScriptRunner::Failed() { return R().failed; }
+
+void ScriptRunner::Fail(const Command& command, const std::string& message)
+{
+    RunnerState& r = R();
+    r.failed = true;
+    spdlog::error("script line {} ({}): {}", command.line, command.verb, message);
+    App::RequestQuit(3);
+}
+
+}  // namespace eng

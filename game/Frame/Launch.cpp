@@ -1,0 +1,95 @@
+#include "Frame/Launch.h"
+
+#include <clocale>
+#include <functional>
+#include <locale>
+
+#include <spdlog/spdlog.h>
+
+#include "Data/LocalSave.h"
+#include "Data/ObjectPool.h"
+#include "Data/RefDataMgr.h"
+#include "engine/platform/Platform.h"
+#include "Frame/CoDelegator.h"
+#include "Frame/GameStateMgr.h"
+#include "Frame/Send.h"
+
+ENG_REGISTER_COMPONENT(Launch)
+
+namespace {
+
+std::vector<std::string>& Trace()
+{
+    static std::vector<std::string> trace;
+    return trace;
+}
+
+void Step(const char* name, const std::function<void()>& run)
+{
+    Trace().emplace_back(name);
+    spdlog::debug("Start-up: {}", name);
+    run();
+}
+
+}  // namespace
+
+const std::vector<std::string>& Launch::StartupTrace() { return Trace(); }
+
+void Launch::Awake()
+{
+    SingletonMonoBehavior::Awake();
+    if (IsDuplicate()) {
+        return;
+    }
+    spdlog::info(" Launch Awake Begin......");
+    spdlog::info(" QZFrameWork Version:0.3.7");
+    // Numbers and dates read and write the same way on every device.
+    std::setlocale(LC_ALL, "C");
+    std::locale::global(std::locale::classic());
+    eng::Platform::SetScreenSleepEnabled(false);
+    if (!gameObject().GetComponent<CoDelegator>()) {
+        gameObject().AddComponent<CoDelegator>();
+    }
+    eng::World::Get().DontDestroyOnLoad(&gameObject());
+}
+
+void Launch::Start()
+{
+    if (IsDuplicate()) {
+        return;
+    }
+    InitClient();
+}
+
+void Launch::InitClient()
+{
+    Trace().clear();
+    Step("GameStateMgr.SwitchState(Loading)", [] { GameStateMgr::Instance().SwitchState(GameState::Loading); });
+    Step("RefDataMgr.InitBasic", [] { RefDataMgr::Instance().InitBasic(); });
+    InitLogic();
+}
+
+void Launch::InitLogic()
+{
+    Step("ObjectPool.Init", [] { ObjectPool::Instance().Init(); });
+    Step("GameStateMgr.SwitchState(Main)", [] { GameStateMgr::Instance().SwitchState(GameState::Main); });
+}
+
+void Launch::Update() {}
+
+void Launch::LateUpdate() {}
+
+void Launch::OnApplicationFocus(bool hasFocus)
+{
+    if (!hasFocus) {
+        SaveAll();
+    }
+}
+
+void Launch::OnApplicationQuit() { SaveAll(); }
+
+void Launch::SaveAll()
+{
+    Send::SendMsg(SendType::SaveData);
+    LocalSave::SaveAll();
+}

@@ -1,0 +1,182 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <spdlog/sinks/ringbuffer_sink.h>
+#include <spdlog/spdlog.h>
+
+#include "engine/anim/Routines.h"
+#include "engine/anim/Tweens.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/store/Prefs.h"
+#include "Frame/CoDelegator.h"
+#include "Frame/GameStateMgr.h"
+#include "Frame/Launch.h"
+#include "Frame/LoadSceneMgr.h"
+#include "Frame/Send.h"
+
+namespace {
+
+// Collects every log line of a test.
+class LogLines {
+public:
+    LogLines() : m_sink(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(512))
+    {
+        spdlog::default_logger()->sinks().push_back(m_sink);
+    }
+    ~LogLines()
+    {
+        auto& sinks = spdlog::default_logger()->sinks();
+        sinks.erase(std::remove(sinks.begin(), sinks.end(), m_sink), sinks.end());
+    }
+    int Count(const std::string& text) const
+    {
+        int n = 0;
+        for (const std::string& line : m_sink->last_formatted()) {
+            n += line.find(text) != std::string::npos ? 1 : 0;
+        }
+        return n;
+    }
+
+private:
+    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> m_sink;
+};
+
+// Counts the messages of one type on the bus.
+class Listener {
+public:
+    explicit Listener(SendType type) : m_type(type) { Send::RegisterMsg(type, BroadcastCallBack(this, &Listener::On)); }
+    ~Listener() { Send::UnregisterMsg(m_type, BroadcastCallBack(this, &Listener::On)); }
+    void On(const SendArgs& objs) { payloads.push_back(objs); }
+    std::vector<SendArgs> payloads;
+
+private:
+    SendType m_type;
+};
+
+struct ScreenLog {
+    std::vector<int> closed;
+    std::vector<GameState> opened;
+};
+
+class Spine : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        eng::World::Get().Reset();
+        eng::Routines::Reset();
+        eng::Tweens::Reset();
+        eng::Time::Reset();
+        eng::Time::SetFixedStep(1.0 / 60.0);
+        GameStateMgr::Instance().SetScreens({[this](int g) { screens.closed.push_back(g); },
+                                             [this](GameState s) { screens.opened.push_back(s); }});
+    }
+    void TearDown() override
+    {
+        GameStateMgr::Instance().SetScreens({});
+        eng::World::Get().Reset();
+        eng::Routines::Reset();
+        eng::Time::SetFixedStep(std::nullopt);
+    }
+    static void Frame()
+    {
+        eng::Time::Advance(0);
+        eng::World& w = eng::World::Get();
+        w.TickSceneLoads();
+        w.RunUpdate();
+        eng::Routines::Tick();
+        eng::Tweens::Tick();
+        w.RunLateUpdate();
+        w.FlushDestroyed();
+    }
+    ScreenLog screens;
+};
+
+TEST_F(Spine, StartUpRunsItsStepsInOrderAndEndsInMain)
+{
+    ASSERT_TRUE(eng::World::Get().LoadScene("Main"));
+    Frame();
+    EXPECT_EQ(GameStateMgr::Instance().CurState(), GameState::Main);
+    EXPECT_EQ(GameStateMgr::Instance().PreState(), GameState::Loading);
+    const std::vector<std::string>& trace = Launch::StartupTrace();
+    ASSERT_FALSE(trace.empty());
+    EXPECT_EQ(trace.front(), "GameStateMgr.SwitchState(Loading)");
+    EXPECT_EQ(trace[1], "RefDataMgr.InitBasic");
+    EXPECT_EQ(trace.back(), "GameStateMgr.SwitchState(Main)");
+    EXPECT_EQ(screens.opened, (std::vector<GameState>{GameState::Loading, GameState::Main}));
+    // Every switch closes the five window groups first.
+    EXPECT_EQ(screens.closed, (std::vector<int>{0, 1, 2, 3, 4, 0, 1, 2, 3, 4}));
+    EXPECT_NE(eng::World::Get().FindObjectOfType<CoDelegator>(), nullptr);
+    EXPECT_EQ(Launch::Instance().gameObject().scene(), &eng::World::Get().dontDestroyOnLoadScene());
+}
+
+TEST_F(Spine, FocusLossSavesAndFlushesEachTimeRegainingDoesNothing)
+{
+    ASSERT_TRUE(eng::World::Get().LoadScene("Main"));
+    Frame();
+    Listener saves(SendType::SaveData);
+    const auto flushesBefore = eng::Prefs::SaveCount();
+    for (bool focus : {false, true, false, true}) {
+        eng::World::Get().BroadcastFocus(focus);
+        Frame();
+    }
+    EXPECT_EQ(saves.payloads.size(), 2u);
+    EXPECT_EQ(eng::Prefs::SaveCount() - flushesBefore, 2u);
+    eng::World::Get().BroadcastQuit();
+    EXPECT_EQ(saves.payloads.size(), 3u) << "quitting saves too";
+}
+
+TEST_F(Spine, ASecondLaunchDestroysItselfAndStartUpRunsOnce)
+{
+    LogLines log;
+    ASSERT_TRUE(eng::World::Get().LoadScene("Main"));
+    Frame();
+    const std::size_t opened = screens.opened.size();
+    eng::GameObject* second = eng::GameObject::Create("Launch2");
+    eng::Ref<eng::GameObject> secondRef(second);
+    second->AddComponent<Launch>();
+    Frame();
+    Frame();
+    EXPECT_FALSE(secondRef);
+    EXPECT_EQ(log.Count("has instance destory Launch"), 1);
+    EXPECT_EQ(screens.opened.size(), opened) << "the duplicate never started";
+}
+
+TEST_F(Spine, SwitchingToTheCurrentStateComplainsAndReopens)
+{
+    GameStateMgr& states = GameStateMgr::Instance();
+    states.SwitchState(GameState::Main);
+    LogLines log;
+    screens = {};
+    states.SwitchState(GameState::Main);
+    EXPECT_EQ(log.Count("The Same State, Please Check Code"), 1);
+    EXPECT_EQ(screens.closed.size(), 5u);
+    EXPECT_EQ(screens.opened, (std::vector<GameState>{GameState::Main}));
+    EXPECT_EQ(states.PreState(), GameState::Main);
+}
+
+TEST_F(Spine, BackgroundSceneLoadReportsRisingProgressThenSwitchesOnce)
+{
+    Listener progress(SendType::LoadingProgress);
+    LoadSceneMgr::Instance().LoadScene("Main", GameState::Main, false);
+    for (int i = 0; i < 20; ++i) {
+        Frame();
+    }
+    ASSERT_FALSE(progress.payloads.empty());
+    float last = -1.0f;
+    for (const SendArgs& p : progress.payloads) {
+        const float v = ArgAt(p, 0).AsFloat();
+        EXPECT_GE(v, last);
+        EXPECT_LT(v, 1.0f);
+        last = v;
+    }
+    // Loading, then Main from the scene's Launch start-up (Loading, Main), then the loader's own Main.
+    ASSERT_GE(screens.opened.size(), 2u);
+    EXPECT_EQ(screens.opened.front(), GameState::Loading);
+    EXPECT_EQ(screens.opened.back(), GameState::Main);
+    EXPECT_EQ(GameStateMgr::Instance().CurState(), GameState::Main);
+}
+
+}  // namespace
