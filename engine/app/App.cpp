@@ -6,6 +6,8 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/anim/Routines.h"
+#include "engine/audio/Audio.h"
+#include "engine/platform/Haptics.h"
 #include "engine/anim/Tweens.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -106,6 +108,7 @@ bool App::Frame()
     Routines::Tick();
     Tweens::Tick();
     world.RunLateUpdate();
+    Haptics::Update();
 
     Renderer::Clear(s.config.clearColour);
     std::sort(s.renderPasses.begin(), s.renderPasses.end(),
@@ -166,6 +169,8 @@ void App::Shutdown()
     Tweens::Reset();
     World::Get().Reset();
     Prefs::Close();
+    Audio::Shutdown();
+    Haptics::Shutdown();
     Platform::Shutdown();
     s.inputDrivers.clear();
     s.renderPasses.clear();

@@ -13,6 +13,9 @@
 #include "Frame/CoDelegator.h"
 #include "Frame/GameStateMgr.h"
 #include "Frame/Send.h"
+#include "Meta/LanguageMgr.h"
+#include "Meta/SettingsMgr.h"
+#include "Meta/SoundMgr.h"
 
 ENG_REGISTER_COMPONENT(Launch)
 
@@ -50,6 +53,9 @@ void Launch::Awake()
     if (!gameObject().GetComponent<CoDelegator>()) {
         gameObject().AddComponent<CoDelegator>();
     }
+    if (!gameObject().GetComponent<SoundMgr>()) {
+        gameObject().AddComponent<SoundMgr>();
+    }
     eng::World::Get().DontDestroyOnLoad(&gameObject());
 }
 
@@ -71,8 +77,12 @@ void Launch::InitClient()
 
 void Launch::InitLogic()
 {
+    Step("LanguageMgr.Init", [] { LanguageMgr::Instance().Init(); });
     Step("ObjectPool.Init", [] { ObjectPool::Instance().Init(); });
+    Step("SettingsMgr.Init", [] { SettingsMgr::Instance().Init(); });
     Step("GameStateMgr.SwitchState(Main)", [] { GameStateMgr::Instance().SwitchState(GameState::Main); });
+    // The calm loop plays under every screen; the music setting decides its volume.
+    SoundMgr::Instance().PlayMusic("BGM");
 }
 
 void Launch::Update() {}

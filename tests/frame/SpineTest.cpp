@@ -104,6 +104,7 @@ TEST_F(Spine, StartUpRunsItsStepsInOrderAndEndsInMain)
     ASSERT_FALSE(trace.empty());
     EXPECT_EQ(trace.front(), "GameStateMgr.SwitchState(Loading)");
     EXPECT_EQ(trace[1], "RefDataMgr.InitBasic");
+    EXPECT_EQ(trace[2], "LanguageMgr.Init");
     EXPECT_EQ(trace.back(), "GameStateMgr.SwitchState(Main)");
     EXPECT_EQ(screens.opened, (std::vector<GameState>{GameState::Loading, GameState::Main}));
     // Every switch closes the five window groups first.

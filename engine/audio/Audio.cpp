@@ -1,0 +1,143 @@
+#include "engine/audio/Audio.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <SDL2/SDL.h>
+#include <SDL2/SDL_mixer.h>
+#include <spdlog/spdlog.h>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/MusicTrack.h"
+#include "engine/platform/Platform.h"
+
+namespace eng {
+
+namespace {
+
+enum class OutputState { Untried, Open, Failed };
+
+// 16-bit samples, what MIX_DEFAULT_FORMAT asks for.
+constexpr int DEFAULT_BYTES_PER_SECOND = Audio::FREQUENCY * Audio::OUTPUT_CHANNELS * 2;
+
+// Plain data: components ending at process exit may still ask after it.
+struct State {
+    OutputState state = OutputState::Untried;
+    bool noDevice = false;  // the real device failed once: later openings go straight to the dummy driver
+    std::array<char, 32> driver{};
+    int bytesPerSecond = DEFAULT_BYTES_PER_SECOND;
+};
+
+State& S()
+{
+    static State state;
+    return state;
+}
+
+// SDL_Quit (the platform shutting down) takes the audio subsystem with it; the mixer must then forget its device.
+void NoticeLostSubsystem()
+{
+    State& s = S();
+    if (s.state == OutputState::Open && SDL_WasInit(SDL_INIT_AUDIO) == 0) {
+        Mix_CloseAudio();
+        s.state = OutputState::Untried;
+        s.driver.fill('\0');
+    }
+}
+
+bool OpenOn(const char* forcedDriver, std::string& error)
+{
+    if (forcedDriver) {
+        SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, forcedDriver, SDL_HINT_OVERRIDE);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        error = SDL_GetError();
+        return false;
+    }
+    if (Mix_OpenAudio(Audio::FREQUENCY, MIX_DEFAULT_FORMAT, Audio::OUTPUT_CHANNELS, Audio::CHUNK_SAMPLES) != 0) {
+        error = Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool Audio::Init()
+{
+    NoticeLostSubsystem();
+    State& s = S();
+    if (s.state != OutputState::Untried) {
+        return s.state == OutputState::Open;
+    }
+    std::string error;
+    const bool silent = Platform::IsHeadless() || s.noDevice;
+    bool open = OpenOn(silent ? "dummy" : nullptr, error);
+    if (!open && !silent) {
+        spdlog::warn("No audio device ({}); sounds play silently", error);
+        s.noDevice = true;
+        open = OpenOn("dummy", error);
+    }
+    if (!open) {
+        spdlog::error("Audio unavailable: {}", error);
+        s.state = OutputState::Failed;
+        return false;
+    }
+    // Ogg for the music; the wave decoder is built in.
+    Mix_Init(MIX_INIT_OGG);
+    Mix_AllocateChannels(MIXER_CHANNELS);
+    int frequency = FREQUENCY;
+    Uint16 format = MIX_DEFAULT_FORMAT;
+    int channels = OUTPUT_CHANNELS;
+    if (Mix_QuerySpec(&frequency, &format, &channels) != 0) {
+        s.bytesPerSecond = frequency * channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
+    }
+    s.driver.fill('\0');
+    if (const char* driver = SDL_GetCurrentAudioDriver()) {
+        SDL_strlcpy(s.driver.data(), driver, s.driver.size());
+    }
+    s.state = OutputState::Open;
+    AudioSource::ForgetChannels();
+    spdlog::info("Audio {} Hz, {} channels, driver {}", frequency, channels, DriverName());
+    return true;
+}
+
+bool Audio::IsOpen()
+{
+    NoticeLostSubsystem();
+    return S().state == OutputState::Open;
+}
+
+std::string_view Audio::DriverName() { return S().driver.data(); }
+
+void Audio::Shutdown()
+{
+    State& s = S();
+    if (IsOpen()) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+    }
+    AudioSource::ForgetChannels();
+    AudioClip::ClearCache();
+    MusicTrack::ClearCache();
+    if (s.state == OutputState::Open) {
+        Mix_CloseAudio();
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    s.state = OutputState::Untried;
+    s.driver.fill('\0');
+}
+
+int Audio::ToMixerVolume(float volume)
+{
+    const float clamped = std::clamp(std::isnan(volume) ? 0.0f : volume, 0.0f, 1.0f);
+    return static_cast<int>(std::lround(clamped * MIX_MAX_VOLUME));
+}
+
+int Audio::BytesPerSecond() { return S().bytesPerSecond; }
+
+}  // namespace eng
