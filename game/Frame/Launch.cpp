@@ -13,6 +13,8 @@
 #include "Frame/CoDelegator.h"
 #include "Frame/GameStateMgr.h"
 #include "Frame/Send.h"
+#include "Levels/ChallengeMgr.h"
+#include "Levels/LevelMgr.h"
 #include "Meta/LanguageMgr.h"
 #include "Meta/SettingsMgr.h"
 #include "Meta/SoundMgr.h"
@@ -79,6 +81,8 @@ void Launch::InitLogic()
 {
     Step("LanguageMgr.Init", [] { LanguageMgr::Instance().Init(); });
     Step("ObjectPool.Init", [] { ObjectPool::Instance().Init(); });
+    Step("ChallengeMgr.Init", [] { ChallengeMgr::Instance().Init(); });
+    Step("LevelMgr.Init", [] { LevelMgr::Instance().Init(); });
     Step("SettingsMgr.Init", [] { SettingsMgr::Instance().Init(); });
     Step("GameStateMgr.SwitchState(Main)", [] { GameStateMgr::Instance().SwitchState(GameState::Main); });
     // The calm loop plays under every screen; the music setting decides its volume.

@@ -105,6 +105,10 @@ TEST_F(Spine, StartUpRunsItsStepsInOrderAndEndsInMain)
     EXPECT_EQ(trace.front(), "GameStateMgr.SwitchState(Loading)");
     EXPECT_EQ(trace[1], "RefDataMgr.InitBasic");
     EXPECT_EQ(trace[2], "LanguageMgr.Init");
+    EXPECT_EQ(trace[3], "ObjectPool.Init");
+    EXPECT_EQ(trace[4], "ChallengeMgr.Init");
+    EXPECT_EQ(trace[5], "LevelMgr.Init");
+    EXPECT_EQ(trace[6], "SettingsMgr.Init");
     EXPECT_EQ(trace.back(), "GameStateMgr.SwitchState(Main)");
     EXPECT_EQ(screens.opened, (std::vector<GameState>{GameState::Loading, GameState::Main}));
     // Every switch closes the five window groups first.

@@ -1,0 +1,93 @@
+#include "Levels/LevelInfo.h"
+
+#include <utility>
+
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
+#include "Data/LocalSave.h"
+#include "Levels/LevelConstants.h"
+
+namespace {
+
+LevelInfo::ContainerSource& Source()
+{
+    static LevelInfo::ContainerSource source;
+    return source;
+}
+
+// Shown when no lookup is installed yet; never cached.
+const LevelContainer& EmptyContainer()
+{
+    static const LevelContainer empty;
+    return empty;
+}
+
+}  // namespace
+
+void LevelInfo::SetContainerSource(ContainerSource source) { Source() = std::move(source); }
+
+LevelInfo::LevelInfo(::LevelType _levelType, std::int32_t _level)
+    : LevelType(_levelType), level(_level), m_heart(LevelConstants::MaxLives)
+{
+    m_contiune = LocalSave::GetBool(GetSaveKey(LEVEL_CONTIUNE), false);
+    m_heart = LocalSave::GetInt(GetSaveKey(HEART), LevelConstants::MaxLives);
+    m_pass = LocalSave::GetBool(GetSaveKey(LEVEL_PASS), false);
+    // No play ever raises the hearts above a full set; more can only come from a damaged store,
+    // and the heart panel has no slot for them.
+    if (m_heart > LevelConstants::MaxLives) {
+        spdlog::error("LevelInfo: {} holds {} hearts, more than {}; a full set is used", GetSaveKey(HEART), m_heart,
+                      LevelConstants::MaxLives);
+        m_heart = LevelConstants::MaxLives;
+    }
+}
+
+void LevelInfo::SetContiune(bool value)
+{
+    m_contiune = value;
+    LocalSave::SetBool(GetSaveKey(LEVEL_CONTIUNE), m_contiune);
+}
+
+void LevelInfo::SetHeart(std::int32_t value)
+{
+    m_heart = value;
+    LocalSave::SetInt(GetSaveKey(HEART), m_heart);
+}
+
+void LevelInfo::SetPass(bool value)
+{
+    m_pass = value;
+    LocalSave::SetBool(GetSaveKey(LEVEL_PASS), m_pass);
+}
+
+void LevelInfo::ClearData()
+{
+    SetContiune(false);
+    SetHeart(LevelConstants::MaxLives);
+}
+
+void LevelInfo::SaveData() const
+{
+    LocalSave::SetBool(GetSaveKey(LEVEL_CONTIUNE), m_contiune);
+    LocalSave::SetInt(GetSaveKey(HEART), m_heart);
+    LocalSave::SetBool(GetSaveKey(LEVEL_PASS), m_pass);
+}
+
+const LevelContainer& LevelInfo::GetLevelContainer()
+{
+    if (levelContainer) {
+        return *levelContainer;
+    }
+    const ContainerSource& source = Source();
+    if (!source) {
+        spdlog::error("LevelInfo: no level lookup is installed; {} {} has no container", ToString(LevelType), level);
+        return EmptyContainer();
+    }
+    levelContainer = source(LevelType, level);
+    return *levelContainer;
+}
+
+std::string LevelInfo::GetSaveKey(std::string_view key) const
+{
+    return fmt::format("LEVEL_{}_{}_{}", ToString(LevelType), level, key);
+}

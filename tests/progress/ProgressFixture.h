@@ -1,0 +1,119 @@
+#pragma once
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "Data/LocalSave.h"
+#include "Frame/Send.h"
+#include "Levels/ChallengeMgr.h"
+#include "Levels/LevelInfo.h"
+#include "Levels/LevelMgr.h"
+#include "Services/Analytics/AnalyticsRecorder.h"
+
+// A clean store, analytics recorded into a file of this test's own, no board hooks installed.
+class ProgressTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LocalSave::DeleteAll();
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_analyticsFile = std::filesystem::path(::testing::TempDir()) /
+                          (std::string("progress_") + info->test_suite_name() + "_" + info->name() + ".jsonl");
+        std::filesystem::remove(m_analyticsFile);
+        Quorzy::AnalyticsRecorder::Instance().SetFile(m_analyticsFile);
+        ResetHooks();
+    }
+
+    void TearDown() override
+    {
+        LevelMgr::Instance().Clear();
+        ChallengeMgr::Instance().Clear();
+        ResetHooks();
+        Quorzy::AnalyticsRecorder::Instance().SetFile(std::nullopt);
+        std::filesystem::remove(m_analyticsFile);
+    }
+
+    // Every analytics line written so far, in order.
+    std::vector<nlohmann::json> AnalyticsLines() const
+    {
+        std::vector<nlohmann::json> lines;
+        std::ifstream in(m_analyticsFile);
+        for (std::string line; std::getline(in, line);) {
+            lines.push_back(nlohmann::json::parse(line));
+        }
+        return lines;
+    }
+
+    // The "design" names of the custom events written so far.
+    std::vector<std::string> DesignEvents() const
+    {
+        std::vector<std::string> names;
+        for (const nlohmann::json& line : AnalyticsLines()) {
+            if (line.at("call") == "TrackCustomEvent") {
+                names.push_back(line.at("design").get<std::string>());
+            }
+        }
+        return names;
+    }
+
+    std::filesystem::path m_analyticsFile;
+
+private:
+    static void ResetHooks()
+    {
+        LevelInfo::SetContainerSource({});
+        LevelMgr::Instance().SetLevelProgressSource({});
+        LevelMgr::Instance().SetInterstitialRequest({});
+        ChallengeMgr::Instance().SetLevelProgressSource({});
+        ChallengeMgr::Instance().SetTodaySource({});
+    }
+};
+
+// Listens to some messages of the game's bus and writes down what arrives, as "Type" or "Type 7"
+// for a message whose first element is an int. An action may look at the state mid-dispatch.
+class BusLog {
+public:
+    BusLog(std::initializer_list<SendType> types)
+    {
+        for (const SendType type : types) {
+            Listener& listener = m_listeners.emplace_back(Listener{type, this});
+            Send::RegisterMsg(type, BroadcastCallBack(&listener, &Listener::Handle));
+        }
+    }
+    ~BusLog()
+    {
+        for (Listener& listener : m_listeners) {
+            Send::UnregisterMsg(listener.type, BroadcastCallBack(&listener, &Listener::Handle));
+        }
+    }
+    BusLog(const BusLog&) = delete;
+    BusLog& operator=(const BusLog&) = delete;
+
+    std::vector<std::string> seen;
+    std::function<void(SendType)> action;
+
+private:
+    struct Listener {
+        SendType type;
+        BusLog* log;
+        void Handle(const SendArgs& objs)
+        {
+            std::string entry(ToString(type));
+            if (!objs.empty() && objs[0].TypeName() == "int") {
+                entry += " " + std::to_string(objs[0].AsInt());
+            }
+            log->seen.push_back(entry);
+            if (log->action) {
+                log->action(type);
+            }
+        }
+    };
+    std::deque<Listener> m_listeners;
+};
