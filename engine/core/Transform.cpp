@@ -183,6 +183,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
 
 void Transform::MarkDirty()
 {
+    ++s_changeCount;
     ++m_version;
     if (m_dirty) {
         // Descendants are already dirty: they were marked when this one was.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -73,6 +74,9 @@ public:
 
     // Bumped whenever this transform's world matrix may have changed; lets caches notice cheaply.
     unsigned version() const { return m_version; }
+    // Bumped whenever any transform may have moved: world-wide caches (the ray-cast broad phase) skip their
+    // scan while it stands still.
+    static std::uint64_t changeCount() { return s_changeCount; }
 
 private:
     friend class GameObject;
@@ -94,6 +98,7 @@ private:
     mutable glm::mat4 m_world{1.0f};
     mutable bool m_dirty = true;
     unsigned m_version = 0;
+    static inline std::uint64_t s_changeCount = 0;
 };
 
 }  // namespace eng

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,16 +101,25 @@ TEST_F(Spine, StartUpRunsItsStepsInOrderAndEndsInMain)
     Frame();
     EXPECT_EQ(GameStateMgr::Instance().CurState(), GameState::Main);
     EXPECT_EQ(GameStateMgr::Instance().PreState(), GameState::Loading);
+    // Managers not built yet are skipped; those that run keep exactly this order.
+    const std::vector<std::string> order = {
+        "GameStateMgr.SwitchState(Loading)", "RefDataMgr.InitBasic", "LanguageMgr.Init", "ObjectPool.Init",
+        "BattleMgr", "CameraMgr.Init", "MyAdManager.Init", "CurrencyMgr.Init", "ChallengeMgr.Init",
+        "LevelMgr.Init", "ShopMgr.Init", "TimeMgr.Init", "RateMgr.Init", "FxMgr.InitMsg", "GeckoMgr.Init",
+        "NoticeMgr.Init", "WorldViewMgr.Init", "SettingsMgr.Init", "GameStateMgr.SwitchState(Main)"};
     const std::vector<std::string>& trace = Launch::StartupTrace();
-    ASSERT_FALSE(trace.empty());
-    EXPECT_EQ(trace.front(), "GameStateMgr.SwitchState(Loading)");
-    EXPECT_EQ(trace[1], "RefDataMgr.InitBasic");
-    EXPECT_EQ(trace[2], "LanguageMgr.Init");
-    EXPECT_EQ(trace[3], "ObjectPool.Init");
-    EXPECT_EQ(trace[4], "ChallengeMgr.Init");
-    EXPECT_EQ(trace[5], "LevelMgr.Init");
-    EXPECT_EQ(trace[6], "SettingsMgr.Init");
-    EXPECT_EQ(trace.back(), "GameStateMgr.SwitchState(Main)");
+    std::size_t at = 0;
+    for (const std::string& step : trace) {
+        while (at < order.size() && order[at] != step) {
+            ++at;
+        }
+        ASSERT_LT(at, order.size()) << step << " is out of order or unknown";
+    }
+    for (const char* built : {"GameStateMgr.SwitchState(Loading)", "RefDataMgr.InitBasic", "LanguageMgr.Init",
+                              "ObjectPool.Init", "ChallengeMgr.Init", "LevelMgr.Init", "SettingsMgr.Init",
+                              "GameStateMgr.SwitchState(Main)"}) {
+        EXPECT_NE(std::find(trace.begin(), trace.end(), built), trace.end()) << built;
+    }
     EXPECT_EQ(screens.opened, (std::vector<GameState>{GameState::Loading, GameState::Main}));
     // Every switch closes the five window groups first.
     EXPECT_EQ(screens.closed, (std::vector<int>{0, 1, 2, 3, 4, 0, 1, 2, 3, 4}));

@@ -1,0 +1,12 @@
+#include "engine/physics/RaycastHit.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+
+namespace eng {
+
+GameObject* RaycastHit::gameObject() const { return collider ? &collider->gameObject() : nullptr; }
+
+Transform* RaycastHit::transform() const { return collider ? &collider->transform() : nullptr; }
+
+}  // namespace eng

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <optional>
+
+#include <SDL2/SDL_pixels.h>
+#include <glm/vec4.hpp>
+#include <nlohmann/json_fwd.hpp>
+
+namespace eng {
+
+// Colours are RGBA floats, 1 = full; vertex colours may go above 1 to lighten.
+class Colors {
+public:
+    // "#RRGGBB", "#RRGGBBAA" or [r, g, b] / [r, g, b, a] in 0..1; nothing for anything else.
+    static std::optional<glm::vec4> Parse(const nlohmann::json& value);
+    // Reads key from settings when present and valid, else keeps fallback (a bad value is logged).
+    static glm::vec4 Read(const nlohmann::json& settings, const char* key, const glm::vec4& fallback);
+    static SDL_Color ToSDL(const glm::vec4& c);
+};
+
+}  // namespace eng

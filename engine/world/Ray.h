@@ -1,0 +1,25 @@
+#pragma once
+
+#include <glm/glm.hpp>
+
+namespace eng {
+
+// A half line; the direction is kept normalised so a parameter is a distance.
+struct Ray {
+    glm::vec3 origin{0.0f};
+    glm::vec3 direction{0.0f, 0.0f, 1.0f};
+
+    Ray() = default;
+    Ray(const glm::vec3& o, const glm::vec3& d) : origin(o), direction(Normalised(d)) {}
+
+    glm::vec3 GetPoint(float distance) const { return origin + direction * distance; }
+
+private:
+    static glm::vec3 Normalised(const glm::vec3& d)
+    {
+        const float len = glm::length(d);
+        return len > 1e-12f ? d / len : glm::vec3(0.0f, 0.0f, 1.0f);
+    }
+};
+
+}  // namespace eng

@@ -1,0 +1,47 @@
+#include "engine/world/Renderable.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/world/Material.h"
+#include "engine/world/WorldRenderer.h"
+
+namespace eng {
+
+void Renderable::SetSharedMaterial(std::shared_ptr<Material> material)
+{
+    if (m_materials.empty()) {
+        m_materials.push_back(std::move(material));
+    } else {
+        m_materials.front() = std::move(material);
+    }
+}
+
+bool Renderable::isVisible() const { return m_drawnPass != 0 && m_drawnPass == WorldRenderer::passCount(); }
+
+void Renderable::OnEnable() { WorldRenderer::Register(*this); }
+
+void Renderable::OnDisable() { WorldRenderer::Unregister(*this); }
+
+void Renderable::LoadCommon(const nlohmann::json& s)
+{
+    sortingOrder = s.value("sortingOrder", sortingOrder);
+    receiveShadows = s.value("receiveShadows", receiveShadows);
+    auto load = [&](const nlohmann::json& name) {
+        if (name.is_string()) {
+            if (auto m = Material::Load(name.get<std::string>())) {
+                m_materials.push_back(std::move(m));
+            }
+        }
+    };
+    if (const auto it = s.find("materials"); it != s.end() && it->is_array()) {
+        m_materials.clear();
+        for (const auto& name : *it) {
+            load(name);
+        }
+    } else if (const auto one = s.find("material"); one != s.end()) {
+        m_materials.clear();
+        load(*one);
+    }
+}
+
+}  // namespace eng

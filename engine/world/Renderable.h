@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/world/Bounds.h"
+
+namespace eng {
+
+class Camera;
+class Material;
+class Mesh;
+
+// Something the world pass draws: a mesh with materials, ordered by sortingOrder, then farther from the camera
+// first (for the camera looking down: lower first), then by the order the renderers were enabled.
+class Renderable : public Component {
+public:
+    int sortingOrder = 0;
+    bool receiveShadows = true;  // kept for templates; the flat pass casts no shadows
+
+    // Each material draws the whole mesh once, in order; none draws plain vertex colours.
+    const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return m_materials; }
+    void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) { m_materials = std::move(materials); }
+    std::shared_ptr<Material> sharedMaterial() const { return m_materials.empty() ? nullptr : m_materials.front(); }
+    void SetSharedMaterial(std::shared_ptr<Material> material);
+
+    // World-space box of what is drawn.
+    virtual Bounds bounds() const = 0;
+    // Drawn by some camera in the last world pass.
+    bool isVisible() const;
+    // Ties in the draw order go by this: the order renderers were enabled in.
+    std::uint64_t enableOrder() const { return m_sequence; }
+
+    // What to draw for a camera: the mesh and its local-to-world matrix; false when there is nothing.
+    virtual bool PrepareDraw(const Camera& camera, const Mesh*& mesh, glm::mat4& model) = 0;
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+protected:
+    // "materials": ["name", ...] or "material": "name"; "sortingOrder".
+    void LoadCommon(const nlohmann::json& settings);
+
+private:
+    friend class WorldRenderer;
+
+    std::vector<std::shared_ptr<Material>> m_materials;
+    int m_slot = -1;
+    std::uint64_t m_sequence = 0;
+    std::uint64_t m_drawnPass = 0;
+};
+
+}  // namespace eng

@@ -1,0 +1,437 @@
+#include "engine/world/SoftwareRaster.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <map>
+
+#include <SDL2/SDL_image.h>
+#include <glm/common.hpp>
+#include <spdlog/spdlog.h>
+
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/res/Resources.h"
+
+namespace eng {
+
+namespace {
+
+constexpr SDL_PixelFormatEnum FORMAT = SDL_PIXELFORMAT_ARGB8888;
+// Beyond this the float-to-int steps below lose their meaning; such triangles come only from broken input.
+constexpr float MAX_COORD = 1.0e6f;
+constexpr int FIX = 16;
+constexpr float FIX_ONE = 65536.0f;
+// Twice the area in pixels below which a triangle is filled with its mean colour.
+constexpr float TINY_AREA2 = 4.0f;
+
+struct SurfaceDeleter {
+    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+};
+using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
+
+std::map<std::string, std::unique_ptr<SoftwareRaster::Image>, std::less<>>& Images()
+{
+    static std::map<std::string, std::unique_ptr<SoftwareRaster::Image>, std::less<>> images;
+    return images;
+}
+
+// std::ceil is a library call on plain x86-64; this is exact for the range clipped to above.
+inline int Ceil(float x)
+{
+    const int i = static_cast<int>(x);
+    return i + (x > static_cast<float>(i) ? 1 : 0);
+}
+
+inline std::uint32_t Div255(std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
+inline std::uint32_t Pack(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b)
+{
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+
+inline std::uint32_t Blend(std::uint32_t dst, std::uint32_t sa, std::uint32_t sr, std::uint32_t sg, std::uint32_t sb)
+{
+    const std::uint32_t ia = 255 - sa;
+    const std::uint32_t r = Div255(sr * sa + ((dst >> 16) & 255) * ia);
+    const std::uint32_t g = Div255(sg * sa + ((dst >> 8) & 255) * ia);
+    const std::uint32_t b = Div255(sb * sa + (dst & 255) * ia);
+    const std::uint32_t a = sa + Div255((dst >> 24) * ia);
+    return Pack(a, r, g, b);
+}
+
+inline Uint8 Mean(Uint8 a, Uint8 b, Uint8 c) { return static_cast<Uint8>((a + b + c + 1) / 3); }
+
+inline int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+bool SameColor(const SDL_Color& a, const SDL_Color& b)
+{
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
+// d/dx and d/dy of a value given at the three corners, from factors shared by every value of a triangle.
+struct Gradient {
+    float dx = 0.0f;
+    float dy = 0.0f;
+};
+
+struct GradientBasis {
+    float ax, bx, ay, by;  // dx = df1 * ax - df2 * bx, dy = df2 * ay - df1 * by
+
+    GradientBasis(const SDL_FPoint& p0, const SDL_FPoint& p1, const SDL_FPoint& p2, float invArea)
+        : ax((p2.y - p0.y) * invArea), bx((p1.y - p0.y) * invArea), ay((p1.x - p0.x) * invArea),
+          by((p2.x - p0.x) * invArea)
+    {
+    }
+    Gradient Of(float f0, float f1, float f2) const
+    {
+        const float d1 = f1 - f0;
+        const float d2 = f2 - f0;
+        return {d1 * ax - d2 * bx, d2 * ay - d1 * by};
+    }
+};
+
+}  // namespace
+
+const SoftwareRaster::Image* SoftwareRaster::LoadImage(const std::string& resourcePath)
+{
+    auto& images = Images();
+    if (const auto it = images.find(resourcePath); it != images.end()) {
+        return it->second.get();
+    }
+    std::unique_ptr<Image> image;
+    if (const auto file = Resources::Resolve(resourcePath, ResourceKind::Sprite); !file) {
+        spdlog::error("Sprite not found for the world: {}", resourcePath);
+    } else if (const SurfacePtr loaded(IMG_Load(file->string().c_str())); !loaded) {
+        spdlog::error("Sprite {} could not be read: {}", file->string(), IMG_GetError());
+    } else if (const SurfacePtr argb(SDL_ConvertSurfaceFormat(loaded.get(), FORMAT, 0)); !argb) {
+        spdlog::error("Sprite {} could not be converted: {}", file->string(), SDL_GetError());
+    } else {
+        image = std::make_unique<Image>();
+        image->width = argb->w;
+        image->height = argb->h;
+        image->pixels.resize(static_cast<std::size_t>(argb->w) * static_cast<std::size_t>(argb->h));
+        for (int y = 0; y < argb->h; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(argb->pixels) +
+                                                                     static_cast<std::ptrdiff_t>(y) * argb->pitch);
+            std::copy(row, row + argb->w, image->pixels.begin() + static_cast<std::ptrdiff_t>(y) * argb->w);
+        }
+    }
+    const Image* result = image.get();
+    images.emplace(resourcePath, std::move(image));
+    return result;
+}
+
+void SoftwareRaster::ClearImages() { Images().clear(); }
+
+SoftwareRaster::SoftwareRaster() = default;
+SoftwareRaster::~SoftwareRaster() = default;
+
+void SoftwareRaster::Resize(glm::ivec2 size)
+{
+    size = glm::max(size, glm::ivec2(0));
+    if (size.x != m_width || size.y != m_height) {
+        m_width = size.x;
+        m_height = size.y;
+        m_pixels.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), 0xFF000000u);
+        m_texture.reset();
+    }
+    m_clip = {0, 0, m_width, m_height};
+}
+
+void SoftwareRaster::Clear(const SDL_Rect& rect, SDL_Color color)
+{
+    SDL_Rect r{};
+    const SDL_Rect all{0, 0, m_width, m_height};
+    if (!SDL_IntersectRect(&rect, &all, &r)) {
+        return;
+    }
+    const std::uint32_t value = Pack(color.a, color.r, color.g, color.b);
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        std::uint32_t* row = m_pixels.data() + static_cast<std::ptrdiff_t>(y) * m_width;
+        std::fill(row + r.x, row + r.x + r.w, value);
+    }
+}
+
+void SoftwareRaster::SetClip(const SDL_Rect& rect)
+{
+    const SDL_Rect all{0, 0, m_width, m_height};
+    if (!SDL_IntersectRect(&rect, &all, &m_clip)) {
+        m_clip = {0, 0, 0, 0};
+    }
+}
+
+std::uint32_t SoftwareRaster::PixelAt(int x, int y) const
+{
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) {
+        return 0;
+    }
+    return m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)];
+}
+
+void SoftwareRaster::DrawTriangles(const Image* image, std::span<const SDL_Vertex> vertices,
+                                   std::span<const int> indices)
+{
+    if (m_clip.w <= 0 || m_clip.h <= 0) {
+        return;
+    }
+    const std::size_t count = indices.empty() ? vertices.size() : indices.size();
+    for (std::size_t i = 0; i + 2 < count; i += 3) {
+        if (indices.empty()) {
+            Triangle(image, vertices[i], vertices[i + 1], vertices[i + 2]);
+            continue;
+        }
+        const int a = indices[i];
+        const int b = indices[i + 1];
+        const int c = indices[i + 2];
+        const int n = static_cast<int>(vertices.size());
+        if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) {
+            continue;
+        }
+        Triangle(image, vertices[static_cast<std::size_t>(a)], vertices[static_cast<std::size_t>(b)],
+                 vertices[static_cast<std::size_t>(c)]);
+    }
+}
+
+void SoftwareRaster::Triangle(const Image* image, const SDL_Vertex& v0, const SDL_Vertex& v1, const SDL_Vertex& v2)
+{
+    const SDL_FPoint& p0 = v0.position;
+    const SDL_FPoint& p1 = v1.position;
+    const SDL_FPoint& p2 = v2.position;
+    for (const SDL_FPoint* p : {&p0, &p1, &p2}) {
+        // Also false for NaN.
+        if (!(std::abs(p->x) < MAX_COORD && std::abs(p->y) < MAX_COORD)) {
+            return;
+        }
+    }
+    const float area = (p1.x - p0.x) * (p2.y - p0.y) - (p2.x - p0.x) * (p1.y - p0.y);
+    if (std::abs(area) < 1e-9f) {
+        return;
+    }
+    const float minY = std::min(p0.y, std::min(p1.y, p2.y));
+    const float maxY = std::max(p0.y, std::max(p1.y, p2.y));
+    const float minX = std::min(p0.x, std::min(p1.x, p2.x));
+    const float maxX = std::max(p0.x, std::max(p1.x, p2.x));
+    // Rows whose centre y + 0.5 lies in [minY, maxY).
+    const int rowStart = std::max(m_clip.y, Ceil(minY - 0.5f));
+    const int rowEnd = std::min(m_clip.y + m_clip.h, Ceil(maxY - 0.5f));
+    if (rowStart >= rowEnd || maxX < static_cast<float>(m_clip.x) ||
+        minX > static_cast<float>(m_clip.x + m_clip.w)) {
+        return;
+    }
+    const float clipLeft = static_cast<float>(m_clip.x);
+    const float clipRight = static_cast<float>(m_clip.x + m_clip.w);
+
+    // Corners by height; the long edge runs from top to bottom, the two short ones meet at the middle corner.
+    const SDL_FPoint* top = &p0;
+    const SDL_FPoint* mid = &p1;
+    const SDL_FPoint* bot = &p2;
+    if (mid->y < top->y) {
+        std::swap(top, mid);
+    }
+    if (bot->y < top->y) {
+        std::swap(top, bot);
+    }
+    if (bot->y < mid->y) {
+        std::swap(mid, bot);
+    }
+    // Every edge is evaluated from its upper end, whichever triangle it belongs to, so shared edges agree.
+    const float longSlope = (bot->x - top->x) / (bot->y - top->y);
+    const float upperSlope = mid->y > top->y ? (mid->x - top->x) / (mid->y - top->y) : 0.0f;
+    const float lowerSlope = bot->y > mid->y ? (bot->x - mid->x) / (bot->y - mid->y) : 0.0f;
+    const float longAtMid = top->x + (mid->y - top->y) * longSlope;
+    const bool shortOnLeft = mid->x < longAtMid;
+
+    // A triangle of a pixel or two shows no gradient: its mean colour does, without the set-up.
+    const bool tiny = std::abs(area) < TINY_AREA2 && !image;
+    const bool flat = tiny || (SameColor(v0.color, v1.color) && SameColor(v0.color, v2.color));
+    const SDL_Color fill = tiny ? SDL_Color{Mean(v0.color.r, v1.color.r, v2.color.r), Mean(v0.color.g, v1.color.g, v2.color.g),
+                                            Mean(v0.color.b, v1.color.b, v2.color.b), Mean(v0.color.a, v1.color.a, v2.color.a)}
+                                : v0.color;
+    const bool opaque = fill.a == 255 && (tiny || (v1.color.a == 255 && v2.color.a == 255));
+    const std::uint32_t flatValue = Pack(fill.a, fill.r, fill.g, fill.b);
+    // Gradients wait for the first covered pixel: many small triangles of a far board cover none.
+    bool ready = false;
+    Gradient gr, gg, gb, ga, gu, gv;
+    auto prepare = [&] {
+        ready = true;
+        const GradientBasis basis(p0, p1, p2, 1.0f / area);
+        if (!flat) {
+            gr = basis.Of(v0.color.r, v1.color.r, v2.color.r);
+            gg = basis.Of(v0.color.g, v1.color.g, v2.color.g);
+            gb = basis.Of(v0.color.b, v1.color.b, v2.color.b);
+            ga = basis.Of(v0.color.a, v1.color.a, v2.color.a);
+        }
+        if (image) {
+            const float w = static_cast<float>(image->width);
+            const float h = static_cast<float>(image->height);
+            gu = basis.Of(v0.tex_coord.x * w, v1.tex_coord.x * w, v2.tex_coord.x * w);
+            gv = basis.Of(v0.tex_coord.y * h, v1.tex_coord.y * h, v2.tex_coord.y * h);
+        }
+    };
+
+    for (int y = rowStart; y < rowEnd; ++y) {
+        const float yc = static_cast<float>(y) + 0.5f;
+        const float xLong = top->x + (yc - top->y) * longSlope;
+        const float xShort = yc < mid->y ? top->x + (yc - top->y) * upperSlope : mid->x + (yc - mid->y) * lowerSlope;
+        float left = shortOnLeft ? xShort : xLong;
+        float right = shortOnLeft ? xLong : xShort;
+        left = std::max(left, clipLeft);
+        right = std::min(right, clipRight);
+        // Pixels whose centre x + 0.5 lies in [left, right).
+        const int x0 = Ceil(left - 0.5f);
+        const int x1 = Ceil(right - 0.5f);
+        if (x0 >= x1) {
+            continue;
+        }
+        std::uint32_t* row = m_pixels.data() + static_cast<std::ptrdiff_t>(y) * m_width;
+        if (flat && !image) {
+            if (opaque) {
+                std::fill(row + x0, row + x1, flatValue);
+            } else if (fill.a > 0) {
+                for (int x = x0; x < x1; ++x) {
+                    row[x] = Blend(row[x], fill.a, fill.r, fill.g, fill.b);
+                }
+            }
+            continue;
+        }
+        if (!ready) {
+            prepare();
+        }
+        const float fx = static_cast<float>(x0) + 0.5f - p0.x;
+        const float fy = yc - p0.y;
+        auto start = [&](float f0, const Gradient& g) { return static_cast<int>((f0 + g.dx * fx + g.dy * fy) * FIX_ONE); };
+        auto step = [](const Gradient& g) { return static_cast<int>(g.dx * FIX_ONE); };
+        int r = flat ? fill.r << FIX : start(v0.color.r, gr);
+        int g = flat ? fill.g << FIX : start(v0.color.g, gg);
+        int b = flat ? fill.b << FIX : start(v0.color.b, gb);
+        const int dr = flat ? 0 : step(gr);
+        const int dg = flat ? 0 : step(gg);
+        const int db = flat ? 0 : step(gb);
+        if (!image && opaque) {
+            // Values run linearly along the span: when both ends are in range, every pixel is.
+            const int last = x1 - 1 - x0;
+            auto inRange = [last](int v, int dv) {
+                const long long end = static_cast<long long>(v) + static_cast<long long>(dv) * last;
+                return v >= 0 && end >= 0 && v < (256 << FIX) && end < (256 << FIX);
+            };
+            if (inRange(r, dr) && inRange(g, dg) && inRange(b, db)) {
+                for (int x = x0; x < x1; ++x) {
+                    row[x] = 0xFF000000u | static_cast<std::uint32_t>(((r >> FIX) << 16) | ((g >> FIX) << 8) | (b >> FIX));
+                    r += dr;
+                    g += dg;
+                    b += db;
+                }
+                continue;
+            }
+            for (int x = x0; x < x1; ++x) {
+                row[x] = Pack(255, static_cast<std::uint32_t>(Clamp255(r >> FIX)),
+                              static_cast<std::uint32_t>(Clamp255(g >> FIX)),
+                              static_cast<std::uint32_t>(Clamp255(b >> FIX)));
+                r += dr;
+                g += dg;
+                b += db;
+            }
+            continue;
+        }
+        int a = flat ? fill.a << FIX : start(v0.color.a, ga);
+        const int da = flat ? 0 : step(ga);
+        if (!image) {
+            for (int x = x0; x < x1; ++x) {
+                const int sa = Clamp255(a >> FIX);
+                if (sa > 0) {
+                    const auto sr = static_cast<std::uint32_t>(Clamp255(r >> FIX));
+                    const auto sg = static_cast<std::uint32_t>(Clamp255(g >> FIX));
+                    const auto sb = static_cast<std::uint32_t>(Clamp255(b >> FIX));
+                    row[x] = sa == 255 ? Pack(255, sr, sg, sb) : Blend(row[x], static_cast<std::uint32_t>(sa), sr, sg, sb);
+                }
+                r += dr;
+                g += dg;
+                b += db;
+                a += da;
+            }
+            continue;
+        }
+        int u = start(v0.tex_coord.x * static_cast<float>(image->width), gu);
+        int v = start(v0.tex_coord.y * static_cast<float>(image->height), gv);
+        const int du = step(gu);
+        const int dv = step(gv);
+        const int maxU = image->width - 1;
+        const int maxV = image->height - 1;
+        for (int x = x0; x < x1; ++x) {
+            const int tu = std::clamp(u >> FIX, 0, maxU);
+            const int tv = std::clamp(v >> FIX, 0, maxV);
+            const std::uint32_t t = image->pixels[static_cast<std::size_t>(tv) * static_cast<std::size_t>(image->width) +
+                                                  static_cast<std::size_t>(tu)];
+            const std::uint32_t sa = Div255((t >> 24) * static_cast<std::uint32_t>(Clamp255(a >> FIX)));
+            if (sa > 0) {
+                const std::uint32_t sr = Div255(((t >> 16) & 255) * static_cast<std::uint32_t>(Clamp255(r >> FIX)));
+                const std::uint32_t sg = Div255(((t >> 8) & 255) * static_cast<std::uint32_t>(Clamp255(g >> FIX)));
+                const std::uint32_t sb = Div255((t & 255) * static_cast<std::uint32_t>(Clamp255(b >> FIX)));
+                row[x] = sa == 255 ? Pack(255, sr, sg, sb) : Blend(row[x], sa, sr, sg, sb);
+            }
+            r += dr;
+            g += dg;
+            b += db;
+            a += da;
+            u += du;
+            v += dv;
+        }
+    }
+}
+
+bool SoftwareRaster::ReadBack()
+{
+    SDL_Renderer* renderer = Renderer::Handle();
+    if (!renderer || m_pixels.empty()) {
+        return false;
+    }
+    if (SDL_RenderReadPixels(renderer, nullptr, FORMAT, m_pixels.data(), m_width * 4) != 0) {
+        spdlog::error("World pass could not read the screen: {}", SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+bool SoftwareRaster::Present()
+{
+    if (m_pixels.empty() || !Renderer::IsReady()) {
+        return false;
+    }
+    if (!m_texture || !m_texture->Handle()) {
+        const SurfacePtr wrap(SDL_CreateRGBSurfaceWithFormatFrom(m_pixels.data(), m_width, m_height, 32, m_width * 4,
+                                                                 FORMAT));
+        m_texture = wrap ? Texture::FromSurface(wrap.get(), "world") : nullptr;
+        if (!m_texture) {
+            return false;
+        }
+    } else {
+        Uint32 format = 0;
+        SDL_QueryTexture(m_texture->Handle(), &format, nullptr, nullptr, nullptr);
+        const void* pixels = m_pixels.data();
+        if (format != FORMAT) {
+            m_converted.resize(m_pixels.size());
+            SDL_ConvertPixels(m_width, m_height, FORMAT, m_pixels.data(), m_width * 4, format, m_converted.data(),
+                              m_width * 4);
+            pixels = m_converted.data();
+        }
+        if (SDL_UpdateTexture(m_texture->Handle(), nullptr, pixels, m_width * 4) != 0) {
+            spdlog::error("World pass could not upload its picture: {}", SDL_GetError());
+            return false;
+        }
+    }
+    const float w = static_cast<float>(m_width);
+    const float h = static_cast<float>(m_height);
+    const std::array<SDL_Vertex, 4> quad{SDL_Vertex{{0.0f, 0.0f}, Renderer::WHITE, {0.0f, 0.0f}},
+                                         SDL_Vertex{{w, 0.0f}, Renderer::WHITE, {1.0f, 0.0f}},
+                                         SDL_Vertex{{w, h}, Renderer::WHITE, {1.0f, 1.0f}},
+                                         SDL_Vertex{{0.0f, h}, Renderer::WHITE, {0.0f, 1.0f}}};
+    constexpr std::array<int, 6> QUAD_INDICES{0, 1, 2, 0, 2, 3};
+    const SDL_BlendMode previous = Renderer::BlendMode();
+    Renderer::SetBlendMode(SDL_BLENDMODE_NONE);
+    const bool ok = Renderer::DrawGeometry(m_texture.get(), quad, QUAD_INDICES);
+    Renderer::SetBlendMode(previous);
+    return ok;
+}
+
+}  // namespace eng

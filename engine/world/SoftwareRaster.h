@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <SDL2/SDL_rect.h>
+#include <SDL2/SDL_render.h>
+#include <glm/vec2.hpp>
+
+namespace eng {
+
+class Texture;
+
+// Draws triangles into a pixel buffer of its own and hands the result to the renderer as one picture. SDL's
+// software renderer spends most of its time per triangle (a temporary surface and a blit for each one when
+// blending); the world pass of a full board is tens of thousands of small triangles, so headless runs draw
+// the world here. Vertex colours are interpolated, textures sampled nearest and modulated, alpha blended
+// straight as SDL's BLEND mode. Pixel centres decide coverage, so triangles sharing an edge never overlap.
+class SoftwareRaster {
+public:
+    // Pixels of a texture for sampling (ARGB8888).
+    struct Image {
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint32_t> pixels;
+    };
+    // A sprite by resource path, read once and kept; nullptr (logged once) when it cannot be read.
+    static const Image* LoadImage(const std::string& resourcePath);
+    static void ClearImages();
+
+    SoftwareRaster();
+    ~SoftwareRaster();
+    SoftwareRaster(const SoftwareRaster&) = delete;
+    SoftwareRaster& operator=(const SoftwareRaster&) = delete;
+
+    void Resize(glm::ivec2 size);
+    glm::ivec2 size() const { return {m_width, m_height}; }
+
+    // Top-left pixel coordinates, as SDL's.
+    void Clear(const SDL_Rect& rect, SDL_Color color);
+    void SetClip(const SDL_Rect& rect);
+    void DrawTriangles(const Image* image, std::span<const SDL_Vertex> vertices, std::span<const int> indices);
+
+    // The renderer's current picture into the buffer (for passes that draw over what is there).
+    bool ReadBack();
+    // The buffer onto the renderer, replacing what is under it.
+    bool Present();
+
+    std::uint32_t PixelAt(int x, int y) const;  // ARGB
+
+private:
+    void Triangle(const Image* image, const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
+
+    int m_width = 0;
+    int m_height = 0;
+    std::vector<std::uint32_t> m_pixels;
+    SDL_Rect m_clip{0, 0, 0, 0};
+    std::shared_ptr<Texture> m_texture;
+    std::vector<std::uint32_t> m_converted;
+};
+
+}  // namespace eng

@@ -1,0 +1,366 @@
+#include "engine/world/WorldRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include <SDL2/SDL_render.h>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/app/App.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/world/Camera.h"
+#include "engine/world/Colors.h"
+#include "engine/world/Frustum.h"
+#include "engine/world/Material.h"
+#include "engine/world/Mesh.h"
+#include "engine/world/Renderable.h"
+#include "engine/world/SoftwareRaster.h"
+
+namespace eng {
+
+namespace {
+
+// Vertices this close to (or behind) a perspective camera's eye are dropped with their triangles.
+constexpr float MIN_W = 1e-5f;
+
+struct Visible {
+    Renderable* renderable;
+    float depth;  // along the camera's forward; farther draws first
+};
+
+struct State {
+    std::vector<Renderable*> renderables;
+    std::uint64_t sequence = 0;
+    std::uint64_t passes = 0;
+    WorldRenderer::Raster raster = WorldRenderer::Raster::Auto;
+    WorldRenderer::Stats stats;
+
+    // Kept between frames so a steady frame allocates nothing.
+    std::vector<Camera*> cameras;
+    std::vector<Visible> visible;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    std::vector<unsigned char> dropped;
+    SoftwareRaster softRaster;
+
+    // The batch being gathered.
+    const Texture* batchTexture = nullptr;
+    const std::string* batchTexturePath = nullptr;
+    bool software = false;
+    int hook = 0;
+};
+
+State& S()
+{
+    static State s;
+    return s;
+}
+
+// A renderer without materials draws once, in its vertex colours.
+const std::vector<std::shared_ptr<Material>>& PlainVertexColours()
+{
+    static const std::vector<std::shared_ptr<Material>> none{nullptr};
+    return none;
+}
+
+bool RendererIsSoftware()
+{
+    SDL_RendererInfo info{};
+    return Renderer::Handle() && SDL_GetRendererInfo(Renderer::Handle(), &info) == 0 &&
+           (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+void Flush()
+{
+    State& s = S();
+    if (s.indices.empty()) {
+        s.vertices.clear();
+        return;
+    }
+    if (s.software) {
+        const SoftwareRaster::Image* image = nullptr;
+        if (s.batchTexture && s.batchTexturePath && !s.batchTexturePath->empty()) {
+            image = SoftwareRaster::LoadImage(*s.batchTexturePath);
+        }
+        s.softRaster.DrawTriangles(image, s.vertices, s.indices);
+    } else {
+        Renderer::DrawGeometry(s.batchTexture, s.vertices, s.indices);
+        ++s.stats.drawCalls;
+    }
+    s.stats.triangles += static_cast<int>(s.indices.size() / 3);
+    s.vertices.clear();
+    s.indices.clear();
+}
+
+// Top-left SDL pixels of a camera's rect on a screen of the given height.
+SDL_Rect SdlRect(const glm::vec4& r, int screenHeight)
+{
+    const int x = static_cast<int>(std::lround(r.x));
+    const int w = static_cast<int>(std::lround(r.x + r.z)) - x;
+    const int bottom = static_cast<int>(std::lround(r.y));
+    const int h = static_cast<int>(std::lround(r.y + r.w)) - bottom;
+    return SDL_Rect{x, screenHeight - bottom - h, w, h};
+}
+
+// Projected size in pixels of a box: its larger side at its depth.
+float PixelSize(const Camera& camera, const Bounds& b, float depth, float pixelHeight)
+{
+    const float side = 2.0f * std::max(b.extents.x, std::max(b.extents.y, b.extents.z));
+    if (camera.orthographic) {
+        return side * pixelHeight / (2.0f * std::max(camera.orthographicSize, 1e-6f));
+    }
+    const float halfHeight = std::tan(glm::radians(camera.fieldOfView) * 0.5f) * std::max(depth, 1e-3f);
+    return side * pixelHeight / (2.0f * halfHeight);
+}
+
+void AppendMesh(const Mesh& mesh, const glm::mat4& toScreen, const glm::vec4& tint, bool perspective)
+{
+    State& s = S();
+    const auto& positions = mesh.vertices();
+    const auto& colors = mesh.colors();
+    const auto& uv = mesh.uv();
+    const std::size_t n = positions.size();
+    const int base = static_cast<int>(s.vertices.size());
+    s.vertices.resize(s.vertices.size() + n);
+    SDL_Vertex* out = s.vertices.data() + base;
+    const glm::vec4 c0 = toScreen[0];
+    const glm::vec4 c1 = toScreen[1];
+    const glm::vec4 c2 = toScreen[2];
+    const glm::vec4 c3 = toScreen[3];
+    const SDL_Color flatTint = Colors::ToSDL(tint);
+    bool anyDropped = false;
+    if (perspective) {
+        s.dropped.assign(n, 0);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const glm::vec3& p = positions[i];
+        float x = c0.x * p.x + c1.x * p.y + c2.x * p.z + c3.x;
+        float y = c0.y * p.x + c1.y * p.y + c2.y * p.z + c3.y;
+        if (perspective) {
+            const float w = c0.w * p.x + c1.w * p.y + c2.w * p.z + c3.w;
+            if (w < MIN_W) {
+                s.dropped[i] = 1;
+                anyDropped = true;
+                x = y = 0.0f;
+            } else {
+                x /= w;
+                y /= w;
+            }
+        }
+        out[i].position = SDL_FPoint{x, y};
+        out[i].color = colors.empty() ? flatTint : Colors::ToSDL(colors[i] * tint);
+        out[i].tex_coord = uv.empty() ? SDL_FPoint{0.0f, 0.0f} : SDL_FPoint{uv[i].x, uv[i].y};
+    }
+    const auto& tris = mesh.triangles();
+    if (!anyDropped) {
+        const std::size_t at = s.indices.size();
+        s.indices.resize(at + tris.size());
+        int* dst = s.indices.data() + at;
+        for (std::size_t i = 0; i < tris.size(); ++i) {
+            dst[i] = base + tris[i];
+        }
+        return;
+    }
+    for (std::size_t i = 0; i + 2 < tris.size(); i += 3) {
+        const auto a = static_cast<std::size_t>(tris[i]);
+        const auto b = static_cast<std::size_t>(tris[i + 1]);
+        const auto c = static_cast<std::size_t>(tris[i + 2]);
+        if (s.dropped[a] || s.dropped[b] || s.dropped[c]) {
+            continue;
+        }
+        s.indices.insert(s.indices.end(), {base + tris[i], base + tris[i + 1], base + tris[i + 2]});
+    }
+}
+
+}  // namespace
+
+void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight)
+{
+    const glm::ivec2 screen(screenWidth, screenHeight);
+    State& s = S();
+    const glm::vec4 rect = camera.pixelRect();
+    const SDL_Rect sdlRect = SdlRect(rect, screen.y);
+    if (camera.clearFlags == Camera::ClearFlags::SolidColor) {
+        const SDL_Color c = Colors::ToSDL(camera.backgroundColor);
+        if (s.software) {
+            s.softRaster.Clear(sdlRect, c);
+        } else {
+            const SDL_BlendMode previous = Renderer::BlendMode();
+            Renderer::SetBlendMode(SDL_BLENDMODE_NONE);
+            Renderer::FillRect(SDL_FRect{static_cast<float>(sdlRect.x), static_cast<float>(sdlRect.y),
+                                         static_cast<float>(sdlRect.w), static_cast<float>(sdlRect.h)},
+                               c);
+            Renderer::SetBlendMode(previous);
+        }
+    }
+
+    const glm::mat4 worldToClip = camera.projectionMatrix() * camera.worldToCameraMatrix();
+    const Frustum::Planes planes = Frustum::CalculateFrustumPlanes(worldToClip);
+    // Clip space to top-left pixels: x from the rect's left, y flipped from the rect's top.
+    glm::mat4 clipToPixels(1.0f);
+    clipToPixels[0][0] = rect.z * 0.5f;
+    clipToPixels[1][1] = -rect.w * 0.5f;
+    clipToPixels[3][0] = rect.x + rect.z * 0.5f;
+    clipToPixels[3][1] = static_cast<float>(screen.y) - rect.y - rect.w * 0.5f;
+    const glm::mat4 worldToPixels = clipToPixels * worldToClip;
+    const glm::vec3 eye = camera.transform().position();
+    const glm::vec3 forward = camera.transform().forward();
+
+    s.visible.clear();
+    // Room for everything once, so panning onto more of the board does not grow it mid-game.
+    s.visible.reserve(s.renderables.size());
+    for (Renderable* r : s.renderables) {
+        const int layer = r->gameObject().layer;
+        const bool inLayers = layer >= 0 && layer < 32 && (camera.cullingMask & (1u << layer)) != 0;
+        const Bounds b = inLayers ? r->bounds() : Bounds();
+        if (!inLayers || !Frustum::TestPlanesAABB(planes, b)) {
+            ++s.stats.culled;
+            continue;
+        }
+        s.visible.push_back({r, glm::dot(b.center - eye, forward)});
+    }
+    std::sort(s.visible.begin(), s.visible.end(), [](const Visible& a, const Visible& b) {
+        if (a.renderable->sortingOrder != b.renderable->sortingOrder) {
+            return a.renderable->sortingOrder < b.renderable->sortingOrder;
+        }
+        if (a.depth != b.depth) {
+            return a.depth > b.depth;
+        }
+        return a.renderable->enableOrder() < b.renderable->enableOrder();
+    });
+
+    if (s.software) {
+        s.softRaster.SetClip(sdlRect);
+    } else {
+        Renderer::PushClipRect(sdlRect);
+    }
+    const bool perspective = !camera.orthographic;
+    s.batchTexture = nullptr;
+    s.batchTexturePath = nullptr;
+    for (const Visible& v : s.visible) {
+        Renderable& r = *v.renderable;
+        const Mesh* mesh = nullptr;
+        glm::mat4 model(1.0f);
+        if (!r.PrepareDraw(camera, mesh, model) || !mesh) {
+            continue;
+        }
+        if (const Mesh* coarse = mesh->lod().get();
+            coarse && PixelSize(camera, r.bounds(), v.depth, rect.w) < mesh->lodPixels()) {
+            mesh = coarse;
+        }
+        if (!mesh->IsValid() || mesh->triangles().empty()) {
+            continue;
+        }
+        r.m_drawnPass = s.passes;
+        ++s.stats.drawn;
+        const glm::mat4 toScreen = worldToPixels * model;
+        const auto& materials = r.sharedMaterials().empty() ? PlainVertexColours() : r.sharedMaterials();
+        for (const auto& material : materials) {
+            const Texture* texture = material ? material->texture() : nullptr;
+            if (texture != s.batchTexture) {
+                Flush();
+                s.batchTexture = texture;
+                s.batchTexturePath = material ? &material->texturePath() : nullptr;
+            }
+            AppendMesh(*mesh, toScreen, material ? material->color : glm::vec4(1.0f), perspective);
+        }
+    }
+    Flush();
+    if (!s.software) {
+        Renderer::PopClipRect();
+    }
+}
+
+int WorldRenderer::Install()
+{
+    State& s = S();
+    if (s.hook == 0) {
+        s.hook = App::AddRenderPass(0, [] { Render(); });
+    }
+    return s.hook;
+}
+
+void WorldRenderer::Uninstall()
+{
+    State& s = S();
+    if (s.hook != 0) {
+        App::Remove(s.hook);
+        s.hook = 0;
+    }
+}
+
+void WorldRenderer::Render()
+{
+    State& s = S();
+    ++s.passes;
+    s.stats = Stats{};
+    s.stats.renderers = static_cast<int>(s.renderables.size());
+    if (!Renderer::IsReady()) {
+        return;
+    }
+    Camera::GetAllCameras(s.cameras);
+    s.stats.cameras = static_cast<int>(s.cameras.size());
+    if (s.cameras.empty()) {
+        return;
+    }
+    const glm::ivec2 screen = Renderer::OutputSize();
+    s.software = s.raster == Raster::Software || (s.raster == Raster::Auto && RendererIsSoftware());
+    if (s.software) {
+        s.softRaster.Resize(screen);
+        // Our picture replaces the screen, so it starts from the screen unless the first camera clears it all.
+        const Camera& first = *s.cameras.front();
+        const SDL_Rect firstRect = SdlRect(first.pixelRect(), screen.y);
+        const bool coversAll = first.clearFlags == Camera::ClearFlags::SolidColor && firstRect.x <= 0 &&
+                               firstRect.y <= 0 && firstRect.x + firstRect.w >= screen.x &&
+                               firstRect.y + firstRect.h >= screen.y;
+        if (!coversAll) {
+            s.softRaster.ReadBack();
+        }
+    }
+    for (Camera* camera : s.cameras) {
+        DrawCamera(*camera, screen.x, screen.y);
+    }
+    if (s.software && s.softRaster.Present()) {
+        ++s.stats.drawCalls;
+    }
+    s.batchTexture = nullptr;
+    s.batchTexturePath = nullptr;
+}
+
+void WorldRenderer::SetRaster(Raster raster) { S().raster = raster; }
+
+WorldRenderer::Raster WorldRenderer::raster() { return S().raster; }
+
+const WorldRenderer::Stats& WorldRenderer::lastStats() { return S().stats; }
+
+std::uint64_t WorldRenderer::passCount() { return S().passes; }
+
+void WorldRenderer::Register(Renderable& r)
+{
+    State& s = S();
+    if (r.m_slot >= 0) {
+        return;
+    }
+    r.m_slot = static_cast<int>(s.renderables.size());
+    r.m_sequence = ++s.sequence;
+    s.renderables.push_back(&r);
+}
+
+void WorldRenderer::Unregister(Renderable& r)
+{
+    State& s = S();
+    if (r.m_slot < 0) {
+        return;
+    }
+    const auto slot = static_cast<std::size_t>(r.m_slot);
+    Renderable* last = s.renderables.back();
+    s.renderables[slot] = last;
+    last->m_slot = r.m_slot;
+    s.renderables.pop_back();
+    r.m_slot = -1;
+}
+
+}  // namespace eng

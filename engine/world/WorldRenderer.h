@@ -1,0 +1,47 @@
+#pragma once
+
+#include <cstdint>
+
+namespace eng {
+
+class Camera;
+class Renderable;
+
+// The world pass: for every enabled camera in depth order, the renderers in its view (bounds against the
+// frustum, layer against the culling mask), sorted by sortingOrder, then farther first, then enable order,
+// projected to the screen and drawn in as few calls as the textures allow. Buffers are kept between frames.
+class WorldRenderer {
+public:
+    // Where triangles are filled: SDL's renderer, or our own rasteriser (much faster than SDL's software
+    // renderer with many small triangles). Auto picks ours exactly when SDL renders in software.
+    enum class Raster { Auto, Sdl, Software };
+
+    struct Stats {
+        int cameras = 0;
+        int renderers = 0;  // registered (enabled, active) renderers
+        int drawn = 0;      // renderer draws, summed over cameras
+        int culled = 0;     // renderers outside a camera's view or layers, summed over cameras
+        int triangles = 0;
+        int drawCalls = 0;  // calls into the renderer (one picture upload in software)
+    };
+
+    // Adds the pass to the frame loop at order 0, under the UI, once; returns the hook id.
+    static int Install();
+    static void Uninstall();
+    // Draws the world for every enabled camera.
+    static void Render();
+
+    static void SetRaster(Raster raster);
+    static Raster raster();
+    static const Stats& lastStats();
+    // Counts world passes; a renderer drawn in the latest one reports isVisible.
+    static std::uint64_t passCount();
+
+private:
+    friend class Renderable;
+    static void Register(Renderable& renderable);
+    static void Unregister(Renderable& renderable);
+    static void DrawCamera(Camera& camera, int screenWidth, int screenHeight);
+};
+
+}  // namespace eng

@@ -1,0 +1,110 @@
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "engine/world/SoftwareRaster.h"
+
+namespace {
+
+using eng::SoftwareRaster;
+
+constexpr std::uint32_t BACK = 0xFF000000u;
+
+SDL_Vertex V(float x, float y, SDL_Color c) { return SDL_Vertex{{x, y}, c, {0.0f, 0.0f}}; }
+
+TEST(SoftwareRasterTest, TranslucentTrianglesSharingEdgesCoverEveryPixelOnce)
+{
+    // A disc of 37 thin slices around an off-grid centre, half transparent: a pixel covered twice would come out
+    // brighter, a pixel missed would stay black.
+    SoftwareRaster raster;
+    raster.Resize({200, 200});
+    raster.Clear({0, 0, 200, 200}, SDL_Color{0, 0, 0, 255});
+    const SDL_Color c{255, 255, 255, 128};
+    std::vector<SDL_Vertex> v{V(100.3f, 99.7f, c)};
+    std::vector<int> idx;
+    const int slices = 37;
+    for (int i = 0; i <= slices; ++i) {
+        const float a = 6.2831853f * static_cast<float>(i) / slices;
+        v.push_back(V(100.3f + 80.0f * std::cos(a), 99.7f + 80.0f * std::sin(a), c));
+        if (i > 0) {
+            idx.insert(idx.end(), {0, i, i + 1});
+        }
+    }
+    raster.DrawTriangles(nullptr, v, idx);
+    const std::uint32_t once = raster.PixelAt(100, 100);
+    EXPECT_NE(once, BACK);
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            const float d = std::hypot(x + 0.5f - 100.3f, y + 0.5f - 99.7f);
+            // Well inside the polygon every pixel is blended exactly once.
+            if (d < 78.0f && raster.PixelAt(x, y) != once) {
+                ++wrong;
+            }
+            if (d > 81.0f && raster.PixelAt(x, y) != BACK) {
+                ++wrong;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
+TEST(SoftwareRasterTest, ColoursBlendAndInterpolateAsSdlDoes)
+{
+    SoftwareRaster raster;
+    raster.Resize({100, 100});
+    raster.Clear({0, 0, 100, 100}, SDL_Color{0, 0, 200, 255});
+    // Left to right from red to green across a full-height quad; half transparent on top of blue.
+    const SDL_Color red{255, 0, 0, 255};
+    const SDL_Color green{0, 255, 0, 255};
+    const std::vector<SDL_Vertex> quad{V(0, 0, red), V(100, 0, green), V(100, 50, green), V(0, 50, red)};
+    raster.DrawTriangles(nullptr, quad, std::vector<int>{0, 1, 2, 0, 2, 3});
+    const SDL_Color glass{255, 255, 255, 128};
+    const std::vector<SDL_Vertex> pane{V(0, 50, glass), V(100, 50, glass), V(0, 100, glass)};
+    raster.DrawTriangles(nullptr, pane, {});
+    auto channel = [&](int x, int y, int shift) { return static_cast<int>((raster.PixelAt(x, y) >> shift) & 255); };
+    EXPECT_NEAR(channel(0, 10, 16), 254, 2) << "red at the left";
+    EXPECT_NEAR(channel(99, 10, 8), 254, 2) << "green at the right";
+    EXPECT_NEAR(channel(50, 10, 16), 127, 2) << "half way";
+    EXPECT_NEAR(channel(50, 10, 8), 127, 2);
+    // White at alpha 128 over (0, 0, 200): each channel moves half way to 255.
+    EXPECT_NEAR(channel(10, 60, 16), 128, 1);
+    EXPECT_NEAR(channel(10, 60, 0), 228, 1);
+}
+
+TEST(SoftwareRasterTest, BrokenTrianglesAndClipsWriteNothingOutside)
+{
+    SoftwareRaster raster;
+    raster.Resize({64, 64});
+    raster.Clear({0, 0, 64, 64}, SDL_Color{0, 0, 0, 255});
+    const SDL_Color w{255, 255, 255, 255};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::vector<SDL_Vertex> broken{V(nan, 0, w), V(10, 0, w), V(0, 10, w),     V(0, 0, w),  V(inf, 5, w),
+                                         V(5, 20, w),  V(0, 0, w),  V(1e30f, 0, w),  V(0, 1e30f, w), V(3, 3, w),
+                                         V(3, 3, w),   V(3, 3, w)};
+    raster.DrawTriangles(nullptr, broken, {});
+    raster.DrawTriangles(nullptr, broken, std::vector<int>{0, 1, 99, -1, 2, 3});  // indices out of range
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            ASSERT_EQ(raster.PixelAt(x, y), BACK) << x << "," << y;
+        }
+    }
+    // A triangle far larger than the screen fills exactly the clip rectangle.
+    raster.SetClip({8, 16, 20, 10});
+    raster.DrawTriangles(nullptr, std::vector<SDL_Vertex>{V(-5000, -5000, w), V(9000, -5000, w), V(-5000, 9000, w)},
+                         {});
+    int lit = 0;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 64; ++x) {
+            const bool inside = x >= 8 && x < 28 && y >= 16 && y < 26;
+            EXPECT_EQ(raster.PixelAt(x, y) != BACK, inside) << x << "," << y;
+            lit += inside ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(lit, 200);
+}
+
+}  // namespace

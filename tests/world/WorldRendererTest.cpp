@@ -1,0 +1,335 @@
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <SDL2/SDL.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <gtest/gtest.h>
+
+#include "AllocationCounter.h"
+#include "WorldFixture.h"
+#include "engine/render/Renderer.h"
+#include "engine/world/Colors.h"
+#include "engine/world/LineRenderer.h"
+#include "engine/world/Material.h"
+#include "engine/world/Mesh.h"
+#include "engine/world/MeshBuilder.h"
+#include "engine/world/MeshFilter.h"
+#include "engine/world/MeshRenderer.h"
+#include "engine/world/WorldRenderer.h"
+
+namespace {
+
+using eng::Camera;
+using eng::GameObject;
+using eng::Material;
+using eng::MeshBuilder;
+using eng::MeshRenderer;
+using eng::WorldRenderer;
+
+constexpr int W = 750;
+constexpr int H = 1334;
+const glm::vec4 BACKGROUND{0.2f, 0.2f, 0.2f, 1.0f};
+const glm::vec4 RED{1, 0, 0, 1};
+const glm::vec4 GREEN{0, 1, 0, 1};
+const glm::vec4 BLUE{0, 0, 1, 1};
+
+SDL_Color Pixel(int x, int y)
+{
+    Uint32 value = 0;
+    const SDL_Rect r{x, y, 1, 1};
+    SDL_RenderReadPixels(eng::Renderer::Handle(), &r, SDL_PIXELFORMAT_ARGB8888, &value, 4);
+    return SDL_Color{static_cast<Uint8>(value >> 16), static_cast<Uint8>(value >> 8), static_cast<Uint8>(value),
+                     static_cast<Uint8>(value >> 24)};
+}
+
+bool Near(SDL_Color a, const glm::vec4& b, int tolerance = 3)
+{
+    const SDL_Color c = eng::Colors::ToSDL(b);
+    return std::abs(a.r - c.r) <= tolerance && std::abs(a.g - c.g) <= tolerance && std::abs(a.b - c.b) <= tolerance;
+}
+
+std::string Show(SDL_Color c)
+{
+    return "(" + std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b) + ")";
+}
+
+const char* Name(WorldRenderer::Raster r) { return r == WorldRenderer::Raster::Software ? "software" : "sdl"; }
+
+class WorldRendererTest : public WorldFixture {
+protected:
+    void SetUp() override
+    {
+        WorldFixture::SetUp();
+        Start(W, H);
+        m_camera = TopDownCamera({0.0f, 10.0f, 0.0f}, 5.0f);
+        m_camera->backgroundColor = BACKGROUND;
+    }
+    void TearDown() override
+    {
+        WorldRenderer::SetRaster(WorldRenderer::Raster::Auto);
+        WorldFixture::TearDown();
+    }
+
+    // A flat square of the given side centred on (x, y, z), in one colour.
+    static MeshRenderer* Square(const glm::vec3& at, float side, const glm::vec4& color)
+    {
+        GameObject* go = GameObject::Create("square");
+        go->transform().SetPosition(at);
+        go->AddComponent<eng::MeshFilter>()->SetSharedMesh(
+            MeshBuilder().AddRoundedQuad(side, side, 0.0f, 1).Build());
+        auto* renderer = go->AddComponent<MeshRenderer>();
+        renderer->SetSharedMaterial(std::make_shared<Material>("flat", color));
+        return renderer;
+    }
+
+    // Top-left pixel of a ground point for the default camera: 1334 / 10 pixels per unit.
+    static glm::ivec2 PixelOf(float x, float z)
+    {
+        const float ppu = H / 10.0f;
+        return {static_cast<int>(W * 0.5f + x * ppu), static_cast<int>(H * 0.5f - z * ppu)};
+    }
+
+    Camera* m_camera = nullptr;
+};
+
+TEST_F(WorldRendererTest, DrawsMeshesWhereTheCameraSeesThem)
+{
+    Square({0, 0, 0}, 2.0f, RED);
+    Square({2, 0, 3}, 1.0f, GREEN);  // right of the centre and up the screen
+    struct Probe {
+        glm::vec2 ground;
+        glm::vec4 color;
+    };
+    const std::vector<Probe> probes{
+        {{0.0f, 0.0f}, RED}, {{0.9f, -0.9f}, RED}, {{1.1f, 0.0f}, BACKGROUND},
+        {{2.0f, 3.0f}, GREEN}, {{2.0f, -3.0f}, BACKGROUND}, {{-2.0f, 3.0f}, BACKGROUND},
+    };
+    for (const auto raster : {WorldRenderer::Raster::Software, WorldRenderer::Raster::Sdl}) {
+        WorldRenderer::SetRaster(raster);
+        eng::Renderer::Clear({0, 0, 0, 255});
+        WorldRenderer::Render();
+        for (const Probe& p : probes) {
+            const glm::ivec2 at = PixelOf(p.ground.x, p.ground.y);
+            const SDL_Color got = Pixel(at.x, at.y);
+            EXPECT_TRUE(Near(got, p.color)) << Name(raster) << " at ground (" << p.ground.x << ", " << p.ground.y
+                                            << ") got " << Show(got);
+        }
+    }
+}
+
+TEST_F(WorldRendererTest, OrderGoesBySortingOrderThenHeightThenEnableOrder)
+{
+    struct Case {
+        const char* what;
+        float heightA, heightB;
+        int orderA, orderB;
+        glm::vec4 onTop;
+    };
+    // A is red and enabled first, B is blue; both cover the centre.
+    const std::vector<Case> cases{
+        {"higher draws over lower", 0.5f, 0.2f, 0, 0, RED},
+        {"lower stays under", 0.2f, 0.5f, 0, 0, BLUE},
+        {"sorting order beats height", 0.5f, 0.2f, 0, 1, BLUE},
+        {"lower sorting order underneath", 0.2f, 0.5f, 1, 0, RED},
+        {"equal: the later enabled on top", 0.5f, 0.5f, 0, 0, BLUE},
+    };
+    for (const auto raster : {WorldRenderer::Raster::Software, WorldRenderer::Raster::Sdl}) {
+        WorldRenderer::SetRaster(raster);
+        for (const Case& c : cases) {
+            MeshRenderer* a = Square({0, c.heightA, 0}, 2.0f, RED);
+            MeshRenderer* b = Square({0, c.heightB, 0}, 2.0f, BLUE);
+            a->sortingOrder = c.orderA;
+            b->sortingOrder = c.orderB;
+            WorldRenderer::Render();
+            const glm::ivec2 at = PixelOf(0.0f, 0.0f);
+            EXPECT_TRUE(Near(Pixel(at.x, at.y), c.onTop)) << Name(raster) << ": " << c.what;
+            GameObject::DestroyImmediate(&a->gameObject());
+            GameObject::DestroyImmediate(&b->gameObject());
+        }
+    }
+}
+
+TEST_F(WorldRendererTest, OnlyWhatTheCameraSeesIsDrawn)
+{
+    MeshRenderer* inView = Square({0, 0, 0}, 1.0f, RED);
+    MeshRenderer* farAway = Square({40, 0, 0}, 1.0f, RED);
+    MeshRenderer* otherLayer = Square({1, 0, 1}, 1.0f, BLUE);
+    otherLayer->gameObject().layer = 5;
+    m_camera->cullingMask = ~(1u << 5);
+    MeshRenderer* disabled = Square({-1, 0, 0}, 1.0f, GREEN);
+    disabled->SetEnabled(false);
+    MeshRenderer* hidden = Square({-1, 0, 1}, 1.0f, GREEN);
+    hidden->gameObject().SetActive(false);
+
+    WorldRenderer::Render();
+    const WorldRenderer::Stats& stats = WorldRenderer::lastStats();
+    EXPECT_EQ(stats.renderers, 3) << "disabled renderers and inactive objects are not even considered";
+    EXPECT_EQ(stats.drawn, 1);
+    EXPECT_EQ(stats.culled, 2);
+    EXPECT_TRUE(inView->isVisible());
+    EXPECT_FALSE(farAway->isVisible());
+    EXPECT_FALSE(otherLayer->isVisible());
+    EXPECT_TRUE(Near(Pixel(PixelOf(1, 1).x, PixelOf(1, 1).y), BACKGROUND)) << "the culled layer left no trace";
+
+    m_camera->transform().SetPosition({40, 10, 0});  // pan to the far one
+    WorldRenderer::Render();
+    EXPECT_FALSE(inView->isVisible());
+    EXPECT_TRUE(farAway->isVisible());
+}
+
+TEST_F(WorldRendererTest, CamerasDrawInDepthOrderWithinTheirRects)
+{
+    Square({0, 0, 0}, 2.0f, RED);
+    Square({50, 0, 0}, 20.0f, BLUE);  // only the second camera looks there
+    GameObject* go = GameObject::Create("Overlay Camera");
+    go->transform().SetPosition({50, 10, 0});
+    go->transform().SetEulerAngles({90, 0, 0});
+    auto* overlay = go->AddComponent<Camera>();
+    overlay->orthographicSize = 5.0f;
+    overlay->depth = 1.0f;
+    overlay->clearFlags = Camera::ClearFlags::Nothing;
+    overlay->rect = {0.5f, 0.0f, 0.5f, 1.0f};
+    for (const auto raster : {WorldRenderer::Raster::Software, WorldRenderer::Raster::Sdl}) {
+        WorldRenderer::SetRaster(raster);
+        WorldRenderer::Render();
+        EXPECT_EQ(WorldRenderer::lastStats().cameras, 2);
+        EXPECT_TRUE(Near(Pixel(W / 2 - 40, H / 2), RED)) << Name(raster) << ": the main camera's left half";
+        EXPECT_TRUE(Near(Pixel(W / 2 + 40, H / 2), BLUE)) << Name(raster) << ": the overlay covers the right half";
+        EXPECT_TRUE(Near(Pixel(10, 10), BACKGROUND)) << Name(raster);
+    }
+    // Swapping depths puts the main camera's clear over the overlay.
+    overlay->depth = -1.0f;
+    WorldRenderer::Render();
+    EXPECT_TRUE(Near(Pixel(W / 2 + 200, H / 2), BACKGROUND));
+}
+
+TEST_F(WorldRendererTest, CameraWithoutClearDrawsOverWhatIsThere)
+{
+    m_camera->clearFlags = Camera::ClearFlags::Nothing;
+    Square({0, 0, 0}, 2.0f, RED);
+    const SDL_Color before{10, 120, 30, 255};
+    for (const auto raster : {WorldRenderer::Raster::Software, WorldRenderer::Raster::Sdl}) {
+        WorldRenderer::SetRaster(raster);
+        eng::Renderer::Clear(before);
+        WorldRenderer::Render();
+        EXPECT_TRUE(Near(Pixel(5, 5), glm::vec4(10, 120, 30, 255) / 255.0f)) << Name(raster);
+        EXPECT_TRUE(Near(Pixel(W / 2, H / 2), RED)) << Name(raster);
+    }
+}
+
+TEST_F(WorldRendererTest, BothRastersPaintTheSamePicture)
+{
+    // Soft shading, a translucent shadow, a textured and tinted square, a line with rounded corners.
+    auto shaded = std::make_shared<Material>("green", glm::vec4(0.3f, 0.75f, 0.4f, 1.0f));
+    GameObject* body = GameObject::Create("body");
+    body->AddComponent<eng::MeshFilter>()->SetSharedMesh(
+        MeshBuilder().SetMatrix(glm::translate(glm::mat4(1.0f), {0, 0.5f, 0})).AddCapsule(2.0f, 0.8f, 0.4f, 12).Build());
+    body->AddComponent<MeshRenderer>()->SetSharedMaterial(shaded);
+    GameObject* shadow = GameObject::Create("shadow");
+    shadow->AddComponent<eng::MeshFilter>()->SetSharedMesh(
+        MeshBuilder().AddSoftShadow(2.0f, 4.0f, 0.6f, 0.4f, {0, 0, 0, 0.45f}).Build());
+    shadow->AddComponent<MeshRenderer>();
+    auto textured = std::make_shared<Material>("tile", glm::vec4(1.0f, 0.8f, 0.2f, 1.0f));
+    textured->SetTexturePath("Atlas/UI/white");
+    Square({-2.5f, 0.1f, 2.5f}, 1.5f, RED)->SetSharedMaterial(textured);
+    auto* line = GameObject::Create("line")->AddComponent<eng::LineRenderer>();
+    line->SetPositions(std::vector<glm::vec3>{{-3, 0.2f, -3}, {3, 0.2f, -3}, {3, 0.2f, -1}});
+    line->startWidth = 0.3f;
+    line->endWidth = 0.1f;
+    line->numCornerVertices = 4;
+    line->numCapVertices = 4;
+    line->startColor = {1, 0.2f, 0.2f, 0.8f};
+
+    std::vector<SDL_Color> pictures[2];
+    const WorldRenderer::Raster rasters[2] = {WorldRenderer::Raster::Software, WorldRenderer::Raster::Sdl};
+    for (int k = 0; k < 2; ++k) {
+        WorldRenderer::SetRaster(rasters[k]);
+        WorldRenderer::Render();
+        for (int y = 0; y < H; y += 7) {
+            for (int x = 0; x < W; x += 7) {
+                pictures[k].push_back(Pixel(x, y));
+            }
+        }
+    }
+    int differing = 0;
+    for (std::size_t i = 0; i < pictures[0].size(); ++i) {
+        const SDL_Color a = pictures[0][i];
+        const SDL_Color b = pictures[1][i];
+        if (std::abs(a.r - b.r) > 8 || std::abs(a.g - b.g) > 8 || std::abs(a.b - b.b) > 8) {
+            ++differing;
+        }
+    }
+    // Edge pixels may fall either way; the rest must match.
+    EXPECT_LT(differing, static_cast<int>(pictures[0].size() / 200)) << differing << " samples differ";
+    const glm::ivec2 tile = PixelOf(-2.5f, 2.5f);
+    EXPECT_TRUE(Near(Pixel(tile.x, tile.y), glm::vec4(1.0f, 0.8f, 0.2f, 1.0f))) << "texture times the tint";
+}
+
+TEST_F(WorldRendererTest, SmallOnScreenMeshesUseTheirCoarseStandIn)
+{
+    auto coarse = MeshBuilder().SetColor(BLUE).AddDisc(0.5f, 6, eng::Shade::Flat()).Build();
+    auto fine = MeshBuilder().SetColor(RED).AddDisc(0.5f, 48, eng::Shade::Flat()).Build();
+    fine->SetLod(coarse, 40.0f);
+    GameObject* go = GameObject::Create("dot");
+    go->AddComponent<eng::MeshFilter>()->SetSharedMesh(fine);
+    go->AddComponent<MeshRenderer>();
+    struct Case {
+        float orthoSize;  // 1 unit is 1334 / (2 * size) pixels
+        glm::vec4 color;
+    };
+    for (const Case& c : {Case{5.0f, RED}, Case{30.0f, BLUE}}) {
+        m_camera->orthographicSize = c.orthoSize;
+        WorldRenderer::Render();
+        EXPECT_TRUE(Near(Pixel(W / 2, H / 2), c.color)) << "size " << c.orthoSize;
+    }
+}
+
+TEST_F(WorldRendererTest, DrawsRunsOfTheSameTextureInOneCall)
+{
+    WorldRenderer::SetRaster(WorldRenderer::Raster::Sdl);
+    auto tile = std::make_shared<Material>("tile", glm::vec4(1.0f));
+    tile->SetTexturePath("Atlas/UI/white");
+    for (int i = 0; i < 20; ++i) {
+        Square({static_cast<float>(i % 5) - 2.0f, 0.0f, static_cast<float>(i / 5) - 2.0f}, 0.5f, RED);
+    }
+    for (int i = 0; i < 3; ++i) {
+        Square({static_cast<float>(i), 0.0f, 3.0f}, 0.5f, RED)->SetSharedMaterial(tile);
+    }
+    MeshRenderer* top = Square({0.0f, 0.0f, -3.0f}, 0.5f, BLUE);
+    top->sortingOrder = 2;
+    WorldRenderer::Render();
+    const WorldRenderer::Stats& stats = WorldRenderer::lastStats();
+    EXPECT_EQ(stats.drawn, 24);
+    EXPECT_EQ(stats.triangles, 24 * top->gameObject().GetComponent<eng::MeshFilter>()->sharedMesh()->triangleCount());
+    EXPECT_EQ(stats.drawCalls, 3) << "plain squares, then the textured ones, then the plain one sorted on top";
+}
+
+TEST_F(WorldRendererTest, SteadyFramesAllocateNothing)
+{
+    for (int i = 0; i < 50; ++i) {
+        const float x = static_cast<float>(i % 10) - 4.5f;
+        const float z = static_cast<float>(i / 10) - 2.0f;
+        Square({x, 0.0f, z}, 0.8f, i % 2 ? RED : BLUE);
+    }
+    auto* line = GameObject::Create("line")->AddComponent<eng::LineRenderer>();
+    line->SetPositions(std::vector<glm::vec3>{{-3, 0.2f, -3}, {3, 0.2f, -3}, {3, 0.2f, 3}});
+    line->numCornerVertices = 3;
+    for (const auto raster : {WorldRenderer::Raster::Software, WorldRenderer::Raster::Sdl}) {
+        WorldRenderer::SetRaster(raster);
+        WorldRenderer::Render();
+        WorldRenderer::Render();
+        std::size_t allocations = 0;
+        {
+            // A frame of play: the line changes, the camera eases a little.
+            AllocationCounter::Counting counting;
+            line->startWidth = 0.2f + 0.01f * static_cast<float>(raster == WorldRenderer::Raster::Sdl);
+            m_camera->transform().SetPosition({0.01f, 10.0f, 0.01f});
+            WorldRenderer::Render();
+            allocations = AllocationCounter::count();
+        }
+        EXPECT_EQ(allocations, 0u) << Name(raster);
+    }
+}
+
+}  // namespace
