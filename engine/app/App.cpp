@@ -45,16 +45,25 @@ State& S()
     return state;
 }
 
-void RunHooks(const std::vector<Hook>& hooks)
+int g_hookDepth = 0;
+
+// Hooks may add or remove hooks while they run: removed ones are blanked and swept afterwards, so a frame
+// copies nothing.
+void RunHooks(std::vector<Hook>& hooks)
 {
-    // Hooks may add or remove hooks while they run.
-    const std::vector<Hook> snapshot = hooks;
-    for (const Hook& h : snapshot) {
+    ++g_hookDepth;
+    for (std::size_t i = 0; i < hooks.size(); ++i) {
+        if (!hooks[i].run) {
+            continue;
+        }
         try {
-            h.run();
+            hooks[i].run();
         } catch (const std::exception& e) {
             spdlog::error("Frame hook failed: {}", e.what());
         }
+    }
+    if (--g_hookDepth == 0) {
+        hooks.erase(std::remove_if(hooks.begin(), hooks.end(), [](const Hook& h) { return !h.run; }), hooks.end());
     }
 }
 
@@ -111,8 +120,9 @@ bool App::Frame()
     Haptics::Update();
 
     Renderer::Clear(s.config.clearColour);
-    std::sort(s.renderPasses.begin(), s.renderPasses.end(),
-              [](const Hook& a, const Hook& b) { return a.order < b.order; });
+    std::sort(s.renderPasses.begin(), s.renderPasses.end(), [](const Hook& a, const Hook& b) {
+        return a.order != b.order ? a.order < b.order : a.id < b.id;
+    });
     RunHooks(s.renderPasses);
 
     const bool lastFrame = s.config.maxFrames && Time::frameCount() >= *s.config.maxFrames;
@@ -210,7 +220,14 @@ void App::Remove(int hookId)
 {
     State& s = S();
     auto drop = [hookId](std::vector<Hook>& v) {
-        v.erase(std::remove_if(v.begin(), v.end(), [hookId](const Hook& h) { return h.id == hookId; }), v.end());
+        for (Hook& h : v) {
+            if (h.id == hookId) {
+                h.run = nullptr;
+            }
+        }
+        if (g_hookDepth == 0) {
+            v.erase(std::remove_if(v.begin(), v.end(), [](const Hook& h) { return !h.run; }), v.end());
+        }
     };
     drop(s.inputDrivers);
     drop(s.renderPasses);

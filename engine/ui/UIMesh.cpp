@@ -1,0 +1,54 @@
+#include "engine/ui/UIMesh.h"
+
+namespace eng {
+
+void UIMesh::Clear()
+{
+    vertices.clear();
+    indices.clear();
+    subMeshes.clear();
+}
+
+void UIMesh::UseTexture(const Texture* texture, bool pixelSnap)
+{
+    if (!subMeshes.empty()) {
+        UISubMesh& last = subMeshes.back();
+        if (last.indexCount == 0) {
+            last.texture = texture;
+            last.pixelSnap = pixelSnap;
+            return;
+        }
+        if (last.texture == texture && last.pixelSnap == pixelSnap) {
+            return;
+        }
+    }
+    subMeshes.push_back(UISubMesh{texture, static_cast<int>(indices.size()), 0, pixelSnap});
+}
+
+int UIMesh::AddVertex(const UIVertex& v)
+{
+    vertices.push_back(v);
+    return static_cast<int>(vertices.size()) - 1;
+}
+
+void UIMesh::AddTriangle(int a, int b, int c)
+{
+    if (subMeshes.empty()) {
+        UseTexture(nullptr);
+    }
+    indices.insert(indices.end(), {a, b, c});
+    subMeshes.back().indexCount += 3;
+}
+
+void UIMesh::AddQuad(const UIRect& r, glm::vec4 uv, glm::vec4 colour, float inherit)
+{
+    const int base = static_cast<int>(vertices.size());
+    vertices.push_back(UIVertex{{r.x, r.y}, {uv.x, uv.w}, colour, inherit});
+    vertices.push_back(UIVertex{{r.x, r.yMax()}, {uv.x, uv.y}, colour, inherit});
+    vertices.push_back(UIVertex{{r.xMax(), r.yMax()}, {uv.z, uv.y}, colour, inherit});
+    vertices.push_back(UIVertex{{r.xMax(), r.y}, {uv.z, uv.w}, colour, inherit});
+    AddTriangle(base, base + 1, base + 2);
+    AddTriangle(base + 2, base + 3, base);
+}
+
+}  // namespace eng

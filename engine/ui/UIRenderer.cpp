@@ -1,0 +1,398 @@
+#include "engine/ui/UIRenderer.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include <SDL2/SDL_render.h>
+#include <glm/glm.hpp>
+
+#include "engine/app/App.h"
+#include "engine/core/GameObject.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/AlphaGroup.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectMask.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/TextAtlas.h"
+#include "engine/ui/UILayout.h"
+#include "engine/ui/UISpace.h"
+
+namespace eng {
+
+namespace {
+
+// Screen-space bounds in renderer pixels (y down).
+struct Bounds {
+    float x0, y0, x1, y1;
+    bool Overlaps(const Bounds& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+};
+
+struct Item {
+    const Texture* texture;
+    int clip;  // index into clips, -1 none
+    int indexStart;
+    int indexCount;
+    Bounds bounds;
+    int depth;
+    int key;
+};
+
+struct Key {
+    const Texture* texture;
+    int clip;
+};
+
+struct Batch {
+    const Texture* texture;
+    bool clipped;
+    SDL_Rect clip;
+    int indexStart;
+    int indexCount;
+};
+
+struct State {
+    int hook = 0;
+    UIRenderer::Stats stats;
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> itemIndices;
+    std::vector<Item> items;
+    std::vector<int> order;
+    std::vector<int> batchIndices;
+    std::vector<Batch> batches;
+    std::vector<SDL_Rect> clips;
+    std::vector<Key> keys;
+    std::vector<Canvas*> canvases;
+    // Per canvas while it is walked.
+    glm::mat4 rootInverse{1.0f};
+    bool rootIdentity = true;
+    float scale = 1.0f;
+    glm::vec2 screen{0.0f};
+};
+
+State& S()
+{
+    static State state;
+    return state;
+}
+
+SDL_Color ToColour(glm::vec4 c)
+{
+    auto channel = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    return SDL_Color{channel(c.x), channel(c.y), channel(c.z), channel(c.w)};
+}
+
+glm::vec2 ToPixels(const State& s, const glm::mat4& m, glm::vec2 p)
+{
+    const glm::vec2 c{m[0][0] * p.x + m[1][0] * p.y + m[3][0], m[0][1] * p.x + m[1][1] * p.y + m[3][1]};
+    return {s.screen.x * 0.5f + c.x * s.scale, s.screen.y - (s.screen.y * 0.5f + c.y * s.scale)};
+}
+
+glm::mat4 CanvasMatrix(const State& s, const Transform& t)
+{
+    return s.rootIdentity ? t.localToWorldMatrix() : s.rootInverse * t.localToWorldMatrix();
+}
+
+SDL_Rect MaskRect(const State& s, const RectTransform& rt)
+{
+    const glm::mat4 m = CanvasMatrix(s, rt.transform());
+    const UIRect r = rt.rect();
+    const std::array<glm::vec2, 4> corners = {
+        ToPixels(s, m, r.min()), ToPixels(s, m, {r.x, r.yMax()}), ToPixels(s, m, r.max()), ToPixels(s, m, {r.xMax(), r.y})};
+    glm::vec2 lo = corners[0];
+    glm::vec2 hi = corners[0];
+    for (const glm::vec2 c : corners) {
+        lo = glm::min(lo, c);
+        hi = glm::max(hi, c);
+    }
+    const int x0 = static_cast<int>(std::floor(lo.x));
+    const int y0 = static_cast<int>(std::floor(lo.y));
+    return SDL_Rect{x0, y0, static_cast<int>(std::ceil(hi.x)) - x0, static_cast<int>(std::ceil(hi.y)) - y0};
+}
+
+int AddClip(State& s, SDL_Rect rect, int outer)
+{
+    if (outer >= 0) {
+        SDL_Rect both;
+        if (!SDL_IntersectRect(&s.clips[static_cast<std::size_t>(outer)], &rect, &both)) {
+            both = SDL_Rect{rect.x, rect.y, 0, 0};
+        }
+        rect = both;
+    }
+    s.clips.push_back(rect);
+    return static_cast<int>(s.clips.size()) - 1;
+}
+
+int KeyOf(State& s, const Texture* texture, int clip)
+{
+    for (std::size_t i = 0; i < s.keys.size(); ++i) {
+        if (s.keys[i].texture == texture && s.keys[i].clip == clip) {
+            return static_cast<int>(i);
+        }
+    }
+    s.keys.push_back(Key{texture, clip});
+    return static_cast<int>(s.keys.size()) - 1;
+}
+
+void Emit(State& s, Graphic& g, float alpha, int clip)
+{
+    const UIMesh& mesh = g.Mesh(s.scale);
+    if (mesh.indices.empty()) {
+        return;
+    }
+    const glm::vec4 colour = g.color() * g.tint();
+    const float a = colour.w * alpha;
+    if (a <= 0.0f) {
+        return;
+    }
+    const glm::mat4 m = CanvasMatrix(s, g.transform());
+    // Unrotated and unskewed: text quads can sit on whole pixels.
+    const bool axisAligned = std::abs(m[1][0]) < 1e-6f && std::abs(m[0][1]) < 1e-6f;
+    const Bounds screenBounds{0.0f, 0.0f, s.screen.x, s.screen.y};
+
+    for (const UISubMesh& sub : mesh.subMeshes) {
+        if (sub.indexCount == 0) {
+            continue;
+        }
+        int lo = mesh.indices[static_cast<std::size_t>(sub.firstIndex)];
+        int hi = lo;
+        for (int i = sub.firstIndex; i < sub.firstIndex + sub.indexCount; ++i) {
+            lo = std::min(lo, mesh.indices[static_cast<std::size_t>(i)]);
+            hi = std::max(hi, mesh.indices[static_cast<std::size_t>(i)]);
+        }
+        const int base = static_cast<int>(s.vertices.size());
+        Bounds b{1e30f, 1e30f, -1e30f, -1e30f};
+        for (int v = lo; v <= hi; ++v) {
+            const UIVertex& in = mesh.vertices[static_cast<std::size_t>(v)];
+            const glm::vec2 p = ToPixels(s, m, in.position);
+            const glm::vec4 c = in.inherit > 0.0f ? in.colour * colour : glm::vec4(glm::vec3(in.colour), in.colour.w * colour.w);
+            s.vertices.push_back(SDL_Vertex{{p.x, p.y}, ToColour(glm::vec4(glm::vec3(c), c.w * alpha)), {in.uv.x, in.uv.y}});
+        }
+        if (sub.pixelSnap && axisAligned) {
+            // Quads come in fours; each moves as a whole so its raster keeps its size.
+            for (int v = base; v + 3 < static_cast<int>(s.vertices.size()); v += 4) {
+                SDL_Vertex* q = &s.vertices[static_cast<std::size_t>(v)];
+                const float dx = std::round(q[1].position.x) - q[1].position.x;
+                const float dy = std::round(q[1].position.y) - q[1].position.y;
+                for (int k = 0; k < 4; ++k) {
+                    q[k].position.x += dx;
+                    q[k].position.y += dy;
+                }
+            }
+        }
+        for (int v = base; v < static_cast<int>(s.vertices.size()); ++v) {
+            const SDL_FPoint p = s.vertices[static_cast<std::size_t>(v)].position;
+            b = Bounds{std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+        }
+        bool visible = b.Overlaps(screenBounds);
+        if (visible && clip >= 0) {
+            const SDL_Rect& r = s.clips[static_cast<std::size_t>(clip)];
+            visible = r.w > 0 && r.h > 0 &&
+                      b.Overlaps(Bounds{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.x + r.w),
+                                        static_cast<float>(r.y + r.h)});
+        }
+        if (!visible) {
+            s.vertices.resize(static_cast<std::size_t>(base));
+            continue;
+        }
+        const int start = static_cast<int>(s.itemIndices.size());
+        for (int i = sub.firstIndex; i < sub.firstIndex + sub.indexCount; ++i) {
+            s.itemIndices.push_back(base + mesh.indices[static_cast<std::size_t>(i)] - lo);
+        }
+        s.items.push_back(Item{sub.texture, clip, start, sub.indexCount, b, 0, KeyOf(s, sub.texture, clip)});
+    }
+    ++s.stats.graphics;
+}
+
+void Walk(State& s, Transform& node, float alpha, int clip, bool isCanvasRoot)
+{
+    GameObject& object = node.gameObject();
+    if (!object.activeSelf() || object.IsPendingDestroy()) {
+        return;
+    }
+    const auto& components = object.components();
+    for (const auto& c : components) {
+        if (!isCanvasRoot) {
+            if (const auto* nested = dynamic_cast<const Canvas*>(c.get());
+                nested && nested->enabled() && nested->drawsSeparately()) {
+                return;  // drawn on its own turn
+            }
+        }
+        if (const auto* group = dynamic_cast<const AlphaGroup*>(c.get()); group && group->enabled()) {
+            alpha = group->ignoreParentGroups ? group->alpha : alpha * group->alpha;
+        }
+    }
+    for (const auto& c : components) {
+        if (const auto* mask = dynamic_cast<const RectMask*>(c.get()); mask && mask->enabled()) {
+            if (const RectTransform* rt = object.GetComponent<RectTransform>()) {
+                clip = AddClip(s, MaskRect(s, *rt), clip);
+            }
+        }
+    }
+    if (alpha > 0.0f) {
+        for (const auto& c : components) {
+            if (auto* g = dynamic_cast<Graphic*>(c.get()); g && g->enabled()) {
+                Emit(s, *g, alpha, clip);
+            }
+        }
+    }
+    for (int i = 0; i < node.childCount(); ++i) {
+        Walk(s, *node.GetChild(i), alpha, clip, false);
+    }
+}
+
+void BuildBatches(State& s)
+{
+    const int n = static_cast<int>(s.items.size());
+    if (n == 0) {
+        return;
+    }
+    for (int i = 0; i < n; ++i) {
+        Item& it = s.items[static_cast<std::size_t>(i)];
+        int depth = 0;
+        for (int j = 0; j < i; ++j) {
+            const Item& before = s.items[static_cast<std::size_t>(j)];
+            if (before.bounds.Overlaps(it.bounds)) {
+                depth = std::max(depth, before.depth + (before.key == it.key ? 0 : 1));
+            }
+        }
+        it.depth = depth;
+    }
+    s.order.resize(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        s.order[static_cast<std::size_t>(i)] = i;
+    }
+    std::sort(s.order.begin(), s.order.end(), [&s](int a, int b) {
+        const Item& ia = s.items[static_cast<std::size_t>(a)];
+        const Item& ib = s.items[static_cast<std::size_t>(b)];
+        if (ia.depth != ib.depth) {
+            return ia.depth < ib.depth;
+        }
+        if (ia.key != ib.key) {
+            return ia.key < ib.key;
+        }
+        return a < b;
+    });
+    std::size_t k = 0;
+    while (k < s.order.size()) {
+        const Item& first = s.items[static_cast<std::size_t>(s.order[k])];
+        Batch batch{first.texture, first.clip >= 0, first.clip >= 0 ? s.clips[static_cast<std::size_t>(first.clip)] : SDL_Rect{},
+                    static_cast<int>(s.batchIndices.size()), 0};
+        std::size_t end = k;
+        while (end < s.order.size()) {
+            const Item& it = s.items[static_cast<std::size_t>(s.order[end])];
+            if (it.key != first.key || it.depth != first.depth) {
+                break;
+            }
+            s.batchIndices.insert(s.batchIndices.end(), s.itemIndices.begin() + it.indexStart,
+                                  s.itemIndices.begin() + it.indexStart + it.indexCount);
+            ++end;
+        }
+        batch.indexCount = static_cast<int>(s.batchIndices.size()) - batch.indexStart;
+        s.batches.push_back(batch);
+        ++s.stats.drawCalls;
+        s.stats.triangles += batch.indexCount / 3;
+        k = end;
+    }
+}
+
+}  // namespace
+
+int UIRenderer::Install(int order)
+{
+    State& s = S();
+    if (s.hook == 0) {
+        s.hook = App::AddRenderPass(order, [] { Render(); });
+    }
+    return s.hook;
+}
+
+void UIRenderer::Uninstall()
+{
+    State& s = S();
+    if (s.hook != 0) {
+        App::Remove(s.hook);
+        s.hook = 0;
+    }
+}
+
+const UIRenderer::Stats& UIRenderer::LastFrame() { return S().stats; }
+
+void UIRenderer::Render()
+{
+    Prepare();
+    Submit();
+}
+
+void UIRenderer::Prepare()
+{
+    State& s = S();
+    s.stats = Stats{};
+    s.vertices.clear();
+    s.batchIndices.clear();
+    s.batches.clear();
+    TextAtlas::Validate();
+    UILayout::Update();
+    if (!Renderer::IsReady()) {
+        return;
+    }
+    Canvas::DrawOrder(s.canvases);
+    for (Canvas* canvas : s.canvases) {
+        PrepareCanvas(*canvas);
+    }
+}
+
+void UIRenderer::Submit()
+{
+    State& s = S();
+    if (!Renderer::IsReady()) {
+        return;
+    }
+    for (const Batch& b : s.batches) {
+        if (b.clipped) {
+            Renderer::PushClipRect(b.clip);
+        }
+        Renderer::DrawGeometry(b.texture, s.vertices,
+                               std::span<const int>(s.batchIndices).subspan(static_cast<std::size_t>(b.indexStart),
+                                                                            static_cast<std::size_t>(b.indexCount)));
+        if (b.clipped) {
+            Renderer::PopClipRect();
+        }
+    }
+}
+
+void UIRenderer::PrepareCanvas(Canvas& canvas)
+{
+    State& s = S();
+    s.itemIndices.clear();
+    s.items.clear();
+    s.clips.clear();
+    s.keys.clear();
+    s.scale = canvas.scaleFactor();
+    s.screen = Canvas::ScreenSize();
+    const glm::mat4& rootWorld = canvas.rootCanvas().transform().localToWorldMatrix();
+    s.rootIdentity = rootWorld == glm::mat4(1.0f);
+    s.rootInverse = s.rootIdentity ? glm::mat4(1.0f) : glm::inverse(rootWorld);
+
+    // A nested canvas with its own turn starts from the alpha and clip of what is above it.
+    float alpha = 1.0f;
+    int clip = -1;
+    if (!canvas.isRootCanvas()) {
+        alpha = canvas.transform().parent() ? AlphaGroup::EffectiveAlpha(canvas.transform().parent()->gameObject()) : 1.0f;
+        for (Transform* t = canvas.transform().parent(); t; t = t->parent()) {
+            const RectMask* mask = t->gameObject().GetComponent<RectMask>();
+            const RectTransform* rt = t->gameObject().GetComponent<RectTransform>();
+            if (mask && mask->enabled() && rt) {
+                clip = AddClip(s, MaskRect(s, *rt), clip);
+            }
+        }
+    }
+    ++s.stats.canvases;
+    Walk(s, canvas.transform(), alpha, clip, true);
+    BuildBatches(s);
+}
+
+}  // namespace eng

@@ -1,0 +1,147 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <SDL2/SDL_surface.h>
+
+#include "UIFixture.h"
+#include "engine/render/Texture.h"
+#include "engine/ui/AlphaGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectMask.h"
+
+namespace uitest {
+namespace {
+
+using eng::Image;
+using eng::RectTransform;
+
+// A 200 x 200 screen at one pixel per unit: canvas (x, y) is pixel (100 + x, 100 - y).
+class UIRenderTest : public UITest {
+protected:
+    void SetUp() override
+    {
+        UITest::SetUp();
+        StartRenderer(200, 200);
+        m_canvas = &MakeCanvas();
+    }
+
+    static Image& Box(eng::Transform& parent, const std::string& name, glm::vec2 size, glm::vec2 at, glm::vec4 colour)
+    {
+        RectTransform& rt = MakeElement(parent, name, size, at);
+        auto* image = rt.gameObject().AddComponent<Image>();
+        image->SetColor(colour);
+        return *image;
+    }
+
+    // A plain white texture, so images can share one.
+    static std::shared_ptr<eng::Sprite> WhiteSprite()
+    {
+        struct Deleter {
+            void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+        };
+        const std::unique_ptr<SDL_Surface, Deleter> pixels(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32));
+        SDL_FillRect(pixels.get(), nullptr, SDL_MapRGBA(pixels->format, 255, 255, 255, 255));
+        return eng::Sprite::Create(eng::Texture::FromSurface(pixels.get(), "white"), SDL_Rect{}, {}, "white");
+    }
+
+    eng::Canvas* m_canvas = nullptr;
+};
+
+TEST_F(UIRenderTest, AlphaMultipliesDownTheTree)
+{
+    struct Case {
+        const char* name;
+        float outer, inner, image;
+        bool innerIgnoresParents;
+        int grey;  // white over black
+    };
+    const std::vector<Case> cases = {
+        {"no groups", 1.0f, 1.0f, 1.0f, false, 255},
+        {"one half group", 0.5f, 1.0f, 1.0f, false, 128},
+        {"two half groups", 0.5f, 0.5f, 1.0f, false, 64},
+        {"groups and the image's own alpha", 0.5f, 0.5f, 0.5f, false, 32},
+        {"inner group ignores the outer", 0.25f, 0.5f, 1.0f, true, 128},
+        {"outer group fully transparent", 0.0f, 1.0f, 1.0f, false, 0},
+    };
+    RectTransform& outer = MakeElement(m_canvas->transform(), "Outer", {100, 100});
+    auto* outerGroup = outer.gameObject().AddComponent<eng::AlphaGroup>();
+    RectTransform& inner = MakeElement(outer.transform(), "Inner", {100, 100});
+    auto* innerGroup = inner.gameObject().AddComponent<eng::AlphaGroup>();
+    Image& image = Box(inner.transform(), "Image", {40, 40}, {0, 0}, glm::vec4(1.0f));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        outerGroup->alpha = c.outer;
+        innerGroup->alpha = c.inner;
+        innerGroup->ignoreParentGroups = c.innerIgnoresParents;
+        image.SetAlpha(c.image);
+        Frame();
+        EXPECT_TRUE(Near(ReadPixel(100, 100).r, c.grey, 2)) << int(ReadPixel(100, 100).r);
+    }
+}
+
+TEST_F(UIRenderTest, RectMaskClipsWhatLiesOutsideIt)
+{
+    RectTransform& mask = MakeElement(m_canvas->transform(), "Mask", {40, 100}, {-30, 0});
+    mask.gameObject().AddComponent<eng::RectMask>();
+    Box(mask.transform(), "Wide", {160, 20}, {30, 0}, {1, 1, 1, 1});
+    // Nested masks intersect.
+    RectTransform& inner = MakeElement(mask.transform(), "Inner", {100, 100}, {20, 0});
+    inner.gameObject().AddComponent<eng::RectMask>();
+    Box(inner.transform(), "Tall", {20, 160}, {-20, 0}, {1, 0, 0, 1});
+    Frame();
+    // The mask spans x -50 .. -10: pixels 50 .. 90.
+    EXPECT_EQ(ReadPixel(55, 100).g, 255);   // white bar, inside
+    EXPECT_EQ(ReadPixel(120, 100).g, 0);    // white bar, outside
+    EXPECT_EQ(ReadPixel(70, 60).r, 255);    // red bar, inside both masks
+    EXPECT_EQ(ReadPixel(70, 45).r, 0);      // red bar above the outer mask (it ends at pixel 50)
+    EXPECT_EQ(eng::Renderer::ClipDepth(), 0);
+}
+
+TEST_F(UIRenderTest, BatchesDrawInHierarchyOrderInFewCalls)
+{
+    const std::shared_ptr<eng::Sprite> white = WhiteSprite();
+    // A (sprite), B (plain colour) over it, C (sprite) over B, D (sprite) apart from the others.
+    Box(m_canvas->transform(), "A", {60, 60}, {0, 0}, {1, 0, 0, 1}).SetSprite(white);
+    Box(m_canvas->transform(), "B", {60, 60}, {10, 10}, {0, 1, 0, 1});
+    Box(m_canvas->transform(), "C", {60, 60}, {20, 20}, {0, 0, 1, 1}).SetSprite(white);
+    Box(m_canvas->transform(), "D", {20, 20}, {-80, -80}, {1, 1, 0, 1}).SetSprite(white);
+    Frame();
+    const SDL_Color top = ReadPixel(125, 75);  // canvas (25, 25): inside A, B and C
+    EXPECT_EQ(top.b, 255);
+    EXPECT_EQ(top.g, 0);
+    EXPECT_EQ(ReadPixel(85, 115).g, 255);  // canvas (-15, -15): A and B only
+    EXPECT_EQ(ReadPixel(20, 180).r, 255);  // D
+    // A and D share a call; B and C must each come after what lies under them.
+    EXPECT_EQ(eng::UIRenderer::LastFrame().graphics, 4);
+    EXPECT_EQ(eng::UIRenderer::LastFrame().drawCalls, 3);
+}
+
+TEST_F(UIRenderTest, CanvasesDrawBySortingOrder)
+{
+    eng::Canvas& top = MakeCanvas("Top", std::nullopt, 10);
+    eng::Canvas& bottom = MakeCanvas("Bottom", std::nullopt, -1);
+    Box(top.transform(), "Red", {50, 50}, {0, 0}, {1, 0, 0, 1});
+    Box(m_canvas->transform(), "Green", {50, 50}, {0, 0}, {0, 1, 0, 1});
+    Box(bottom.transform(), "Blue", {50, 50}, {0, 0}, {0, 0, 1, 1});
+    Frame();
+    EXPECT_EQ(ReadPixel(100, 100).r, 255);
+    top.SetSortingOrder(-5);
+    Frame();
+    EXPECT_EQ(ReadPixel(100, 100).g, 255);
+    // A canvas nested in the bottom one draws with its parent, unless it sorts itself.
+    RectTransform& nestedRect = MakeElement(bottom.transform(), "Nested", {0, 0}, {0, 0}, {0, 0}, {1, 1});
+    auto* nested = nestedRect.gameObject().AddComponent<eng::Canvas>();
+    nested->SetSortingOrder(20);
+    Box(nestedRect.transform(), "Yellow", {20, 20}, {0, 0}, {1, 1, 0, 1});
+    Frame();
+    EXPECT_EQ(ReadPixel(100, 100).g, 255);
+    EXPECT_EQ(ReadPixel(100, 100).r, 0);
+    nested->SetOverrideSorting(true);
+    Frame();
+    EXPECT_EQ(ReadPixel(100, 100).r, 255);
+    EXPECT_EQ(ReadPixel(100, 100).g, 255);
+}
+
+}  // namespace
+}  // namespace uitest
