@@ -40,6 +40,7 @@ struct State {
     std::vector<glm::vec2> linePoints;
     std::vector<SDL_Vertex> lineVertices;
     std::vector<int> lineIndices;
+    std::vector<int> leftoverIndices;
     bool drawErrorReported = false;
     bool software = false;
 
@@ -82,6 +83,125 @@ int DrawTrianglesOneByOne(SDL_Renderer* renderer, std::span<const SDL_Vertex> ve
         }
     }
     return 0;
+}
+
+// Two triangles covering an axis-aligned rectangle whose texture coordinates are axis-aligned too, with one
+// colour: exactly what SDL_RenderCopy draws. Fills the destination, source and flips.
+bool AsTexturedRect(std::span<const SDL_Vertex> vertices, const int* tri, int texW, int texH, SDL_FRect& dst,
+                    SDL_Rect& src, SDL_RendererFlip& flip, SDL_Color& colour)
+{
+    const SDL_Vertex* corner[4] = {};
+    int unique = 0;
+    for (int k = 0; k < 6; ++k) {
+        const int at = tri[k];
+        if (at < 0 || static_cast<std::size_t>(at) >= vertices.size()) {
+            return false;
+        }
+        const SDL_Vertex* v = &vertices[static_cast<std::size_t>(at)];
+        bool seen = false;
+        for (int u = 0; u < unique; ++u) {
+            seen = seen || corner[u] == v;
+        }
+        if (!seen) {
+            if (unique == 4) {
+                return false;
+            }
+            corner[unique++] = v;
+        }
+    }
+    if (unique != 4) {
+        return false;
+    }
+    float minX = corner[0]->position.x, maxX = minX, minY = corner[0]->position.y, maxY = minY;
+    for (const SDL_Vertex* v : corner) {
+        minX = std::min(minX, v->position.x);
+        maxX = std::max(maxX, v->position.x);
+        minY = std::min(minY, v->position.y);
+        maxY = std::max(maxY, v->position.y);
+    }
+    if (maxX - minX < 0.5f || maxY - minY < 0.5f) {
+        return false;
+    }
+    // u must follow x alone and v follow y alone.
+    float uAtMinX = 0, uAtMaxX = 0, vAtMinY = 0, vAtMaxY = 0;
+    bool corners[4] = {};
+    for (const SDL_Vertex* v : corner) {
+        const bool left = v->position.x == minX, right = v->position.x == maxX;
+        const bool top = v->position.y == minY, bottom = v->position.y == maxY;
+        if ((!left && !right) || (!top && !bottom)) {
+            return false;
+        }
+        corners[(left ? 0 : 1) + (top ? 0 : 2)] = true;
+        if (v->color.r != corner[0]->color.r || v->color.g != corner[0]->color.g ||
+            v->color.b != corner[0]->color.b || v->color.a != corner[0]->color.a) {
+            return false;
+        }
+        (left ? uAtMinX : uAtMaxX) = v->tex_coord.x;
+        (top ? vAtMinY : vAtMaxY) = v->tex_coord.y;
+    }
+    if (!(corners[0] && corners[1] && corners[2] && corners[3])) {
+        return false;
+    }
+    for (const SDL_Vertex* v : corner) {
+        const float u = v->position.x == minX ? uAtMinX : uAtMaxX;
+        const float w = v->position.y == minY ? vAtMinY : vAtMaxY;
+        if (std::abs(v->tex_coord.x - u) > 1e-6f || std::abs(v->tex_coord.y - w) > 1e-6f) {
+            return false;
+        }
+    }
+    flip = static_cast<SDL_RendererFlip>((uAtMinX > uAtMaxX ? SDL_FLIP_HORIZONTAL : 0) |
+                                         (vAtMinY > vAtMaxY ? SDL_FLIP_VERTICAL : 0));
+    const float u0 = std::min(uAtMinX, uAtMaxX), u1 = std::max(uAtMinX, uAtMaxX);
+    const float v0 = std::min(vAtMinY, vAtMaxY), v1 = std::max(vAtMinY, vAtMaxY);
+    src = {static_cast<int>(std::lround(u0 * static_cast<float>(texW))),
+           static_cast<int>(std::lround(v0 * static_cast<float>(texH))), 0, 0};
+    src.w = static_cast<int>(std::lround(u1 * static_cast<float>(texW))) - src.x;
+    src.h = static_cast<int>(std::lround(v1 * static_cast<float>(texH))) - src.y;
+    if (src.w <= 0 || src.h <= 0 || u0 < -1e-4f || v0 < -1e-4f || u1 > 1.0001f || v1 > 1.0001f) {
+        return false;
+    }
+    dst = {minX, minY, maxX - minX, maxY - minY};
+    colour = corner[0]->color;
+    return true;
+}
+
+// The software renderer's triangle blitter misreads large textures (garbage in part of a full-screen quad), so
+// textured rectangles -- nearly everything the interface draws -- go through its rectangle copy instead.
+int DrawTexturedSoftware(State& s, SDL_Texture* handle, int texW, int texH, std::span<const SDL_Vertex> vertices,
+                         std::span<const int> indices)
+{
+    if (indices.empty() || indices.size() % 6 != 0) {
+        return SDL_RenderGeometry(s.renderer.get(), handle, vertices.data(), static_cast<int>(vertices.size()),
+                                  indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size()));
+    }
+    auto& leftover = s.leftoverIndices;
+    leftover.clear();
+    Uint8 r = 255, g = 255, b = 255, a = 255;
+    SDL_GetTextureColorMod(handle, &r, &g, &b);
+    SDL_GetTextureAlphaMod(handle, &a);
+    for (std::size_t i = 0; i < indices.size(); i += 6) {
+        SDL_FRect dst;
+        SDL_Rect src;
+        SDL_RendererFlip flip = SDL_FLIP_NONE;
+        SDL_Color colour;
+        if (AsTexturedRect(vertices, &indices[i], texW, texH, dst, src, flip, colour)) {
+            SDL_SetTextureColorMod(handle, colour.r, colour.g, colour.b);
+            SDL_SetTextureAlphaMod(handle, colour.a);
+            if (const int rc = SDL_RenderCopyExF(s.renderer.get(), handle, &src, &dst, 0.0, nullptr, flip); rc != 0) {
+                return rc;
+            }
+        } else {
+            leftover.insert(leftover.end(), indices.begin() + static_cast<std::ptrdiff_t>(i),
+                            indices.begin() + static_cast<std::ptrdiff_t>(i + 6));
+        }
+    }
+    SDL_SetTextureColorMod(handle, r, g, b);
+    SDL_SetTextureAlphaMod(handle, a);
+    if (leftover.empty()) {
+        return 0;
+    }
+    return SDL_RenderGeometry(s.renderer.get(), handle, vertices.data(), static_cast<int>(vertices.size()),
+                              leftover.data(), static_cast<int>(leftover.size()));
 }
 
 bool Adopt(SDL_Renderer* renderer)
@@ -183,6 +303,8 @@ bool Renderer::DrawGeometry(const Texture* texture, std::span<const SDL_Vertex> 
         // The software renderer turns pairs of triangles that form a rectangle into plain fills and
         // blends those as alpha whatever the mode; single triangles keep the mode.
         rc = DrawTrianglesOneByOne(s.renderer.get(), vertices, indices);
+    } else if (s.software && handle) {
+        rc = DrawTexturedSoftware(s, handle, texture->Width(), texture->Height(), vertices, indices);
     } else {
         rc = SDL_RenderGeometry(s.renderer.get(), handle, vertices.data(), static_cast<int>(vertices.size()),
                                 indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size()));

@@ -1,0 +1,95 @@
+#include "UI/Framework/UIRootTwoD.h"
+
+#include <algorithm>
+
+#include <SDL2/SDL.h>
+#include <spdlog/spdlog.h>
+
+#include "engine/core/Prefab.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Platform.h"
+#include "engine/ui/UIJson.h"
+#include "engine/ui/UIRenderer.h"
+
+ENG_REGISTER_COMPONENT(UIRootTwoD)
+
+namespace {
+
+// The refresh rate of the display the game shows on; 60 when it cannot be had (headless, dummy video).
+int ScreenRefreshRate()
+{
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0) {
+        return 60;
+    }
+    SDL_Window* window = eng::Platform::Window();
+    const int display = window ? std::max(0, SDL_GetWindowDisplayIndex(window)) : 0;
+    SDL_DisplayMode mode{};
+    if (SDL_GetCurrentDisplayMode(display, &mode) != 0 || mode.refresh_rate <= 0) {
+        return 60;
+    }
+    return mode.refresh_rate;
+}
+
+eng::GameObject* Child(eng::GameObject& root, const char* name)
+{
+    eng::Transform* t = root.transform().Find(name);
+    return t ? &t->gameObject() : nullptr;
+}
+
+}  // namespace
+
+UIRootTwoD& UIRootTwoD::Ensure()
+{
+    if (!HasInstance() && !eng::World::Get().FindObjectOfType<UIRootTwoD>(true)) {
+        if (!eng::Prefab::Instantiate(ROOT_TEMPLATE)) {
+            spdlog::error("The UI root template {} is missing; windows stay at the scene root", ROOT_TEMPLATE);
+        }
+    }
+    return Instance();
+}
+
+void UIRootTwoD::Load(const nlohmann::json& settings) { MaxRate = eng::UIJson::Int(settings, "MaxRate", MaxRate); }
+
+void UIRootTwoD::Awake()
+{
+    SingletonMonoBehavior::Awake();
+    if (IsDuplicate()) {
+        return;
+    }
+    // Windows are drawn by the UI pass; installing it twice is harmless.
+    eng::UIRenderer::Install();
+    InitCanvas();
+}
+
+void UIRootTwoD::InitCanvas()
+{
+    eng::Time::SetTargetFrameRate(std::min(MaxRate, ScreenRefreshRate()));
+    if (!gameObject().transform().parent()) {
+        eng::World::Get().DontDestroyOnLoad(&gameObject());
+    }
+    if (!normalCanvas) {
+        normalCanvas = Child(gameObject(), NORMAL_PANEL);
+        modalCanvas = Child(gameObject(), MODAL_PANEL);
+        tipCanvas = Child(gameObject(), TIPS_PANEL);
+        systemCanvas = Child(gameObject(), SYSTEM_PANEL);
+    }
+}
+
+eng::GameObject* UIRootTwoD::LayerCanvas(WindowType winType) const
+{
+    switch (winType) {
+    case WindowType::Normal: return normalCanvas.Get();
+    case WindowType::Modal: return modalCanvas.Get();
+    case WindowType::Tips: return tipCanvas.Get();
+    case WindowType::System: return systemCanvas.Get();
+    }
+    return nullptr;
+}
+
+void UIRootTwoD::SortWindow(eng::Transform& winTransform, WindowType winType)
+{
+    InitCanvas();
+    if (eng::GameObject* canvas = LayerCanvas(winType)) {
+        winTransform.SetParent(&canvas->transform(), false);
+    }
+}
