@@ -9,9 +9,13 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/world/WorldRenderer.h"
+#include "Board/LevelDirectStart.h"
+#include "Frame/BoardScriptVerbs.h"
 #include "Frame/GameOptions.h"
-#include "Frame/GameStateMgr.h"
-#include "Frame/TestScene.h"
+#include "Frame/ScreenHooks.h"
+#include "Levels/ChallengeMgr.h"
+#include "UI/Framework/UIScriptVerbs.h"
 
 int main(int argc, char** argv)
 {
@@ -28,6 +32,8 @@ int main(int argc, char** argv)
     }
 
     // A script that cannot be read stops the run before anything opens.
+    BoardScriptVerbs::Register();
+    UIScriptVerbs::Register();
     std::vector<eng::ScriptRunner::Command> script;
     if (!options.script.empty()) {
         if (auto error = eng::ScriptRunner::Load(options.script, script)) {
@@ -58,17 +64,19 @@ int main(int argc, char** argv)
     }
     eng::Time::SetTargetFrameRate(60);
 
-    // Until the screens exist, the main state shows the engine's test scene.
-    GameStateMgr::Instance().SetScreens({nullptr, [](GameState state) {
-                                             if (state == GameState::Main) {
-                                                 TestScene::Show();
-                                             }
-                                         }});
+    eng::WorldRenderer::Install();
+    InstallScreenHooks({options.showcase, options.level.has_value() || options.challenge.has_value()});
 
     if (!eng::World::Get().LoadScene("Main")) {
         spdlog::error("The first scene is missing; the game cannot start");
         eng::App::Shutdown();
         return 1;
+    }
+    if (options.level) {
+        LevelDirectStart::Request(LevelType::Main, *options.level);
+    } else if (options.challenge) {
+        const auto& [year, month, day] = *options.challenge;
+        LevelDirectStart::Request(LevelType::Challenge, ChallengeMgr::DateCode(year, month, day));
     }
     if (!options.script.empty()) {
         eng::ScriptRunner::Start(std::move(script), options.headless && !options.frames);

@@ -41,8 +41,10 @@ public:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void Start() {}
-    virtual void Update() {}
-    virtual void LateUpdate() {}
+    // The default bodies tell the world this component has nothing to do each frame, so it leaves the
+    // update lists after its first frame (a board holds tens of thousands of components).
+    virtual void Update() { m_wantsUpdate = false; }
+    virtual void LateUpdate() { m_wantsLateUpdate = false; }
     virtual void OnDisable() {}
     virtual void OnApplicationFocus(bool /*hasFocus*/) {}
     virtual void OnApplicationQuit() {}
@@ -62,7 +64,11 @@ private:
     bool m_live = false;  // OnEnable delivered and not yet OnDisable
     bool m_destroyed = false;
     bool m_pendingDestroy = false;
-    int m_slot = -1;  // index in the world's live list
+    bool m_wantsUpdate = true;
+    bool m_wantsLateUpdate = true;
+    int m_slot = -1;        // index in the world's live list
+    int m_updateSlot = -1;  // and in its update lists
+    int m_lateSlot = -1;
 };
 
 }  // namespace eng

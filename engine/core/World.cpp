@@ -164,6 +164,16 @@ void World::GoLive(Component& c)
     c.m_slot = static_cast<int>(m_live.size());
     m_live.push_back(&c);
     ++m_liveCount;
+    if (c.m_wantsUpdate) {
+        c.m_updateSlot = static_cast<int>(m_updates.size());
+        m_updates.push_back(&c);
+        ++m_updateCount;
+    }
+    if (c.m_wantsLateUpdate) {
+        c.m_lateSlot = static_cast<int>(m_lateUpdates.size());
+        m_lateUpdates.push_back(&c);
+        ++m_lateCount;
+    }
     if (!c.m_started) {
         m_startQueue.emplace_back(&c);
     }
@@ -181,6 +191,16 @@ void World::GoDormant(Component& c)
     }
     c.m_slot = -1;
     --m_liveCount;
+    if (c.m_updateSlot >= 0) {
+        m_updates[static_cast<std::size_t>(c.m_updateSlot)] = nullptr;
+        c.m_updateSlot = -1;
+        --m_updateCount;
+    }
+    if (c.m_lateSlot >= 0) {
+        m_lateUpdates[static_cast<std::size_t>(c.m_lateSlot)] = nullptr;
+        c.m_lateSlot = -1;
+        --m_lateCount;
+    }
     Deliver(c, "OnDisable", [&c] { c.OnDisable(); });
 }
 
@@ -202,40 +222,57 @@ void World::RunStarts()
 void World::RunUpdate()
 {
     RunStarts();
-    const std::size_t n = m_live.size();
+    const std::size_t n = m_updates.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = m_live[i];
+        Component* c = m_updates[i];
         if (c && c->m_started) {
             Deliver(*c, "Update", [c] { c->Update(); });
+            if (!c->m_wantsUpdate && c->m_updateSlot >= 0) {
+                m_updates[static_cast<std::size_t>(c->m_updateSlot)] = nullptr;
+                c->m_updateSlot = -1;
+                --m_updateCount;
+            }
         }
     }
 }
 
 void World::RunLateUpdate()
 {
-    const std::size_t n = m_live.size();
+    const std::size_t n = m_lateUpdates.size();
     for (std::size_t i = 0; i < n; ++i) {
-        Component* c = m_live[i];
+        Component* c = m_lateUpdates[i];
         if (c && c->m_started) {
             Deliver(*c, "LateUpdate", [c] { c->LateUpdate(); });
+            if (!c->m_wantsLateUpdate && c->m_lateSlot >= 0) {
+                m_lateUpdates[static_cast<std::size_t>(c->m_lateSlot)] = nullptr;
+                c->m_lateSlot = -1;
+                --m_lateCount;
+            }
         }
     }
     CompactLive();
 }
 
-void World::CompactLive()
+void World::Compact(std::vector<Component*>& list, std::size_t live, int Component::*slot)
 {
-    if (m_live.size() < 64 || m_live.size() < m_liveCount * 2) {
+    if (list.size() < 64 || list.size() < live * 2) {
         return;
     }
     std::size_t out = 0;
-    for (Component* c : m_live) {
+    for (Component* c : list) {
         if (c) {
-            c->m_slot = static_cast<int>(out);
-            m_live[out++] = c;
+            c->*slot = static_cast<int>(out);
+            list[out++] = c;
         }
     }
-    m_live.resize(out);
+    list.resize(out);
+}
+
+void World::CompactLive()
+{
+    Compact(m_live, m_liveCount, &Component::m_slot);
+    Compact(m_updates, m_updateCount, &Component::m_updateSlot);
+    Compact(m_lateUpdates, m_lateCount, &Component::m_lateSlot);
 }
 
 void World::BroadcastFocus(bool hasFocus)
@@ -473,6 +510,9 @@ void World::Reset()
     m_scenes.clear();
     m_live.clear();
     m_liveCount = 0;
+    m_updates.clear();
+    m_lateUpdates.clear();
+    m_updateCount = m_lateCount = 0;
     m_startQueue.clear();
     m_destroyObjects.clear();
     m_destroyComponents.clear();

@@ -122,6 +122,7 @@ private:
     void DestroyComponentNow(Component& component);
     void EndSubtree(GameObject& object);
     void CompactLive();
+    static void Compact(std::vector<Component*>& list, std::size_t live, int Component::*slot);
     Scene& NewScene(std::string name);
     void DropEmptyUnloadingScenes();
     bool BuildNextRoot(SceneLoadOperation& op);
@@ -133,6 +134,10 @@ private:
 
     std::vector<Component*> m_live;  // enabled and active components, in the order they went live
     std::size_t m_liveCount = 0;
+    std::vector<Component*> m_updates;      // live components that still want Update
+    std::vector<Component*> m_lateUpdates;  // and LateUpdate
+    std::size_t m_updateCount = 0;
+    std::size_t m_lateCount = 0;
     std::vector<Ref<Component>> m_startQueue;
     std::vector<Ref<GameObject>> m_destroyObjects;
     std::vector<Ref<Component>> m_destroyComponents;

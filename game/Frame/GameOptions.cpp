@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "engine/platform/Log.h"
+#include "Levels/ChallengeMgr.h"
 
 namespace {
 
@@ -52,6 +53,16 @@ bool ParseInsets(const std::string& text, std::array<int, 4>& out)
     return true;
 }
 
+// YYYY-MM-DD of a real calendar day.
+bool ParseDate(const std::string& text, std::array<int, 3>& out)
+{
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
+        return false;
+    }
+    return ParseInteger(text.substr(0, 4), out[0]) && ParseInteger(text.substr(5, 2), out[1]) &&
+           ParseInteger(text.substr(8, 2), out[2]) && ChallengeMgr::IsValidDate(out[0], out[1], out[2]);
+}
+
 }  // namespace
 
 std::string GameOptionsHelp()
@@ -68,8 +79,11 @@ std::string GameOptionsHelp()
            "  --lang CODE           pretend the system language is CODE (ja, zh-Hant, pt-BR, ...)\n"
            "  --safe-area L,T,R,B   simulate a phone's safe-area insets in pixels\n"
            "  --dev                 developer mode\n"
+           "  --showcase            open the interface showcase instead of the test scene\n"
            "  --log-level LEVEL     trace, debug, info, warn, error or off (default: info)\n"
            "  --seed N              seed for the game's random choices\n"
+           "  --level N             start main level N straight onto the board\n"
+           "  --challenge DATE      start the challenge day DATE (YYYY-MM-DD) straight onto the board\n"
            "  --help                this text\n";
 }
 
@@ -93,6 +107,8 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string>& args)
             o.headless = true;
         } else if (arg == "--dev") {
             o.dev = true;
+        } else if (arg == "--showcase") {
+            o.showcase = true;
         } else if (arg == "--data-dir") {
             if (!value(v) || v.empty()) {
                 return fail("--data-dir needs a folder");
@@ -144,9 +160,24 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string>& args)
                 return fail("--seed needs a whole number");
             }
             o.seed = n;
+        } else if (arg == "--level") {
+            int n = 0;
+            if (!value(v) || !ParseInteger(v, n) || n < 1) {
+                return fail("--level needs a level number from 1 on");
+            }
+            o.level = n;
+        } else if (arg == "--challenge") {
+            std::array<int, 3> date{};
+            if (!value(v) || !ParseDate(v, date)) {
+                return fail("--challenge needs a calendar date YYYY-MM-DD, for example 2025-03-14");
+            }
+            o.challenge = date;
         } else {
             return fail(fmt::format("unknown option {}", arg));
         }
+    }
+    if (o.level && o.challenge) {
+        return fail("--level and --challenge cannot be used together");
     }
     return {o, {}};
 }

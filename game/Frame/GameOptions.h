@@ -19,9 +19,13 @@ struct GameOptions {
     std::filesystem::path script;
     std::string lang;
     bool dev = false;
+    bool showcase = false;
     std::string logLevel = "info";
     std::optional<std::uint64_t> seed;
     std::array<int, 4> safeArea{};
+    // Straight onto the board: main level N, or the challenge day year, month, day.
+    std::optional<int> level;
+    std::optional<std::array<int, 3>> challenge;
     bool help = false;
 };
 

@@ -6,6 +6,9 @@
 
 #include <spdlog/spdlog.h>
 
+#include "Board/BattleMgr.h"
+#include "Board/GeckoMgr.h"
+#include "Camera/CameraMgr.h"
 #include "Data/LocalSave.h"
 #include "Data/ObjectPool.h"
 #include "Data/RefDataMgr.h"
@@ -15,9 +18,11 @@
 #include "Frame/Send.h"
 #include "Levels/ChallengeMgr.h"
 #include "Levels/LevelMgr.h"
+#include "Meta/FxMgr.h"
 #include "Meta/LanguageMgr.h"
 #include "Meta/SettingsMgr.h"
 #include "Meta/SoundMgr.h"
+#include "Meta/WorldViewMgr.h"
 
 ENG_REGISTER_COMPONENT(Launch)
 
@@ -81,17 +86,22 @@ void Launch::InitLogic()
 {
     Step("LanguageMgr.Init", [] { LanguageMgr::Instance().Init(); });
     Step("ObjectPool.Init", [] { ObjectPool::Instance().Init(); });
+    Step("BattleMgr", [] { BattleMgr::Instance(); });
+    Step("CameraMgr.Init", [] { CameraMgr::Instance().Init(); });
     Step("ChallengeMgr.Init", [] { ChallengeMgr::Instance().Init(); });
     Step("LevelMgr.Init", [] { LevelMgr::Instance().Init(); });
+    Step("FxMgr.InitMsg", [] { FxMgr::Instance().InitMsg(); });
+    Step("GeckoMgr.Init", [] { GeckoMgr::Instance().Init(); });
+    Step("WorldViewMgr.Init", [] { WorldViewMgr::Instance().Init(); });
     Step("SettingsMgr.Init", [] { SettingsMgr::Instance().Init(); });
     Step("GameStateMgr.SwitchState(Main)", [] { GameStateMgr::Instance().SwitchState(GameState::Main); });
     // The calm loop plays under every screen; the music setting decides its volume.
     SoundMgr::Instance().PlayMusic("BGM");
 }
 
-void Launch::Update() {}
+void Launch::Update() { GeckoMgr::Instance().Update(); }
 
-void Launch::LateUpdate() {}
+void Launch::LateUpdate() { GeckoMgr::Instance().LateUpdate(); }
 
 void Launch::OnApplicationFocus(bool hasFocus)
 {

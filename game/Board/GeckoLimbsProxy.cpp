@@ -1,0 +1,289 @@
+#include "Board/GeckoLimbsProxy.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
+
+#include "Board/ColorProxy.h"
+#include "Board/GeckoItemView.h"
+#include "Board/GeckoMgr.h"
+#include "Board/GeckoPose.h"
+#include "Camera/AnimatorCullingByCamera.h"
+#include "Camera/AnimatorCullingManager.h"
+#include "Data/ObjectPool.h"
+#include "engine/anim/Tweens.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/ui/Animator.h"
+#include "engine/world/MeshRenderer.h"
+
+ENG_REGISTER_COMPONENT(GeckoLimbsProxy)
+
+namespace {
+
+std::vector<std::string> ReadPaths(const nlohmann::json& settings, const char* key)
+{
+    std::vector<std::string> paths;
+    if (const auto it = settings.find(key); it != settings.end() && it->is_array()) {
+        for (const auto& p : *it) {
+            if (p.is_string()) {
+                paths.push_back(p.get<std::string>());
+            }
+        }
+    }
+    return paths;
+}
+
+}  // namespace
+
+void GeckoLimbsProxy::Load(const nlohmann::json& settings)
+{
+    m_headAniPath = settings.value("headAni", std::string());
+    m_legsAniPaths = ReadPaths(settings, "legsAni");
+    m_limbsMeshPaths = ReadPaths(settings, "limbsMesh");
+    m_eyePath = settings.value("eyeGo", std::string());
+    m_whirlEyePath = settings.value("whirlEyeGo", std::string());
+}
+
+void GeckoLimbsProxy::Awake()
+{
+    Resolve();
+    // Each gecko blinks on its own beat.
+    interval = 4.0f + 4.0f * eng::Random::value();
+    if (interval >= 8.0f) {
+        interval = 4.0f;
+    }
+}
+
+void GeckoLimbsProxy::Resolve()
+{
+    if (m_resolved) {
+        return;
+    }
+    m_resolved = true;
+    eng::Transform& root = transform();
+    colorProxy = gameObject().GetComponent<ColorProxy>();
+    headTran = root.Find(HEAD_CHILD);
+    foreLegTran = root.Find(FORE_LEG_CHILD);
+    hindLegTran = root.Find(HIND_LEG_CHILD);
+    auto object = [&](const std::string& path) -> eng::GameObject* {
+        if (path.empty()) {
+            return nullptr;
+        }
+        eng::Transform* t = root.Find(path);
+        if (!t) {
+            spdlog::error("GeckoLimbsProxy: {} has no child {}", gameObject().name(), path);
+            return nullptr;
+        }
+        return &t->gameObject();
+    };
+    if (eng::GameObject* head = object(m_headAniPath)) {
+        headAni = head->GetComponent<eng::Animator>();
+    }
+    for (const std::string& path : m_legsAniPaths) {
+        if (eng::GameObject* leg = object(path)) {
+            if (auto* animator = leg->GetComponent<eng::Animator>()) {
+                legsAni.push_back(animator);
+            }
+        }
+    }
+    for (const std::string& path : m_limbsMeshPaths) {
+        if (eng::GameObject* part = object(path)) {
+            part->GetComponents<eng::MeshRenderer>(limbsMesh);
+        }
+    }
+    eyeGo = object(m_eyePath);
+    whirlEyeGo = object(m_whirlEyePath);
+}
+
+void GeckoLimbsProxy::Update()
+{
+    time += eng::Time::deltaTime();
+    if (time >= interval) {
+        HeadAni();
+        time = 0.0f;
+    }
+}
+
+void GeckoLimbsProxy::HeadAni()
+{
+    if (whirlEyeGo && whirlEyeGo->activeSelf()) {
+        return;
+    }
+    if (headAni) {
+        headAni->Play(fmt::format("GeckoIdle_{}", eng::Random::Range(1, 4)));
+    }
+}
+
+void GeckoLimbsProxy::SetColor(int color)
+{
+    Resolve();
+    for (eng::Animator* leg : legsAni) {
+        leg->SetEnabled(false);
+    }
+    if (colorProxy) {
+        const auto index = static_cast<std::size_t>(color);
+        if (index < colorProxy->colorBodyMaterials.size()) {
+            defaultMaterial = colorProxy->colorBodyMaterials[index];
+        }
+        if (index < colorProxy->bodyFlashMaterials.size()) {
+            flashMaterial = colorProxy->bodyFlashMaterials[index];
+        }
+    }
+    for (eng::MeshRenderer* r : limbsMesh) {
+        r->SetSharedMaterial(defaultMaterial);
+    }
+    if (eng::Transform* top = transform().Find(CULLING_PATH)) {
+        if (auto* culler = top->gameObject().GetComponent<AnimatorCullingByCamera>()) {
+            GeckoMgr::Instance().animatorCullingManager().RegisterAnimator(culler);
+        }
+    }
+}
+
+void GeckoLimbsProxy::SetData(const std::vector<GeckoItemView*>& _pointViews)
+{
+    Resolve();
+    pointViews = _pointViews;
+    const int n = static_cast<int>(pointViews.size());
+    foreLegIndex = 2;
+    hindLegIndex = static_cast<int>(static_cast<float>(n) * 0.6f);
+    if (hindLegIndex <= 2) {
+        foreLegIndex = 1;
+        hindLegIndex = 2;
+    }
+    isCreatedRed = false;
+    if (n < 2) {
+        return;
+    }
+    if (headTran) {
+        const glm::vec3 from = pointViews[static_cast<std::size_t>(headIndex + 1)]->Tran->position();
+        const glm::vec3 to = pointViews[static_cast<std::size_t>(headIndex)]->Tran->position();
+        headTran->SetPosition(from);
+        GeckoPose::LookAt(*headTran, to);
+        headTran->SetPosition(to);
+    }
+    auto place = [&](eng::Transform* legs, int index) {
+        if (!legs) {
+            return;
+        }
+        // A two-cell gecko has no node 2 ahead of a third cell: the legs go on the last node.
+        index = std::min(index, n - 1);
+        GeckoItemView* node = pointViews[static_cast<std::size_t>(index)];
+        legs->SetPosition(node->Tran->position());
+        GeckoPose::LookAt(*legs, pointViews[static_cast<std::size_t>(index - 1)]->Tran->position());
+        glm::vec3 p = legs->position();
+        p.y = 0.0f;
+        legs->SetPosition(p);
+        legs->SetParent(node->Tran, true);
+    };
+    place(foreLegTran, foreLegIndex);
+    place(hindLegTran, hindLegIndex);
+}
+
+void GeckoLimbsProxy::SetSpeed(float speed)
+{
+    for (eng::Animator* leg : legsAni) {
+        leg->speed = speed;
+    }
+}
+
+void GeckoLimbsProxy::OnMove(bool isMove, MoveType moveType)
+{
+    for (eng::Animator* leg : legsAni) {
+        leg->SetEnabled(true);
+        leg->SetBool("Move", isMove && (moveType == MoveType::Forward || moveType == MoveType::MoveHole));
+        leg->SetBool("Return", isMove && moveType == MoveType::Backward);
+    }
+}
+
+void GeckoLimbsProxy::Move()
+{
+    if (headTran && static_cast<std::size_t>(headIndex) < pointViews.size()) {
+        headTran->SetPosition(pointViews[static_cast<std::size_t>(headIndex)]->Tran->position());
+    }
+}
+
+void GeckoLimbsProxy::MoveToHole()
+{
+    if (!headTran) {
+        return;
+    }
+    const glm::vec3 e = headTran->eulerAngles();
+    eng::Tweens::Rotate(*headTran, {90.0f, e.y, e.z}, 0.5f).SetEase(eng::Ease::Linear);
+}
+
+void GeckoLimbsProxy::AttachOutline(const char* templateName, eng::Transform* parent)
+{
+    eng::GameObject* outline = ObjectPool::Instance().Get("Gecko", templateName, parent, true);
+    if (!outline) {
+        return;
+    }
+    eng::Transform& t = outline->transform();
+    t.SetLocalPosition(glm::vec3(0.0f));
+    t.SetLocalRotation(glm::identity<glm::quat>());
+    t.SetLocalScale(glm::vec3(1.0f));
+    redOutlineList.push_back(outline);
+}
+
+void GeckoLimbsProxy::SetEye(bool isWhirl)
+{
+    if (eyeGo) {
+        eyeGo->SetActive(!isWhirl);
+    }
+    if (whirlEyeGo) {
+        whirlEyeGo->SetActive(isWhirl);
+    }
+    if (isWhirl && redOutlineList.empty() && !isCreatedRed) {
+        isCreatedRed = true;
+        AttachOutline("GeckoRedHeadOutLine", headAni ? &headAni->transform() : headTran);
+        AttachOutline("LineFore", foreLegTran);
+        AttachOutline("LineHind", hindLegTran);
+    }
+    for (eng::GameObject* outline : redOutlineList) {
+        outline->SetActive(isWhirl);
+    }
+}
+
+void GeckoLimbsProxy::Flash()
+{
+    for (eng::MeshRenderer* r : limbsMesh) {
+        r->SetSharedMaterial(flashMaterial);
+    }
+    const eng::Ref<GeckoLimbsProxy> self(this);
+    eng::Tweens::DelayedCall(0.1f, [self] {
+        if (GeckoLimbsProxy* limbs = self.Get()) {
+            for (eng::MeshRenderer* r : limbs->limbsMesh) {
+                r->SetSharedMaterial(limbs->defaultMaterial);
+            }
+        }
+    });
+}
+
+void GeckoLimbsProxy::ClearOutLine()
+{
+    for (eng::GameObject* outline : redOutlineList) {
+        outline->transform().SetParent(ObjectPool::Instance().PoolTrans());
+        ObjectPool::Instance().Recycle(outline);
+    }
+    redOutlineList.clear();
+}
+
+void GeckoLimbsProxy::ClearData()
+{
+    if (headTran) {
+        eng::Tweens::Kill(*headTran);
+    }
+    for (eng::Transform* legs : {foreLegTran, hindLegTran}) {
+        if (legs) {
+            legs->SetParent(&transform(), true);
+        }
+    }
+    for (eng::Animator* leg : legsAni) {
+        leg->SetEnabled(true);
+        leg->Rebind();
+        leg->SetEnabled(false);
+    }
+    ClearOutLine();
+    pointViews.clear();
+}

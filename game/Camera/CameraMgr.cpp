@@ -1,0 +1,205 @@
+#include "Camera/CameraMgr.h"
+
+#include <string>
+
+#include <spdlog/spdlog.h>
+
+#include "Camera/CameraController.h"
+#include "Camera/CameraTool.h"
+#include "Camera/ViewableCameraArea.h"
+#include "engine/anim/Routines.h"
+#include "engine/anim/Tweens.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Prefab.h"
+#include "engine/core/World.h"
+#include "engine/platform/Platform.h"
+#include "engine/world/Camera.h"
+#include "Frame/CoDelegator.h"
+#include "Frame/Send.h"
+#include "Levels/LevelMgr.h"
+
+namespace qc = Quorzy::QZCamera;
+
+namespace {
+
+// Boards up to this playing zoom need no opening zoom.
+constexpr float SMALL_BOARD_MAX_SIZE = 12.0f;
+constexpr float PEAK_MARGIN = 2.0f;
+// While the opening zoom runs the controller is off; this size only waits for the end.
+constexpr float ANIMATING_SIZE = 7.0f;
+// The level that teaches zooming starts zoomed in.
+constexpr int ZOOM_GUIDE_LEVEL = 6;
+constexpr float CHALLENGE_SHOW_SECONDS = 2.0f;
+constexpr float MAIN_SHOW_SECONDS = 1.0f;
+
+eng::Camera* FindOrCreateMainCamera()
+{
+    if (eng::Camera* found = eng::Camera::main()) {
+        return found;
+    }
+    eng::GameObject* rig = eng::Prefab::Instantiate(std::string("Prefabs/") + std::string(CameraMgr::CAMERA_TEMPLATE));
+    if (!rig) {
+        spdlog::error("CameraMgr: no main camera and no template {}", CameraMgr::CAMERA_TEMPLATE);
+        return nullptr;
+    }
+    eng::World::Get().DontDestroyOnLoad(rig);
+    eng::Camera* made = eng::Camera::main();
+    if (!made) {
+        spdlog::error("CameraMgr: template {} holds no main camera", CameraMgr::CAMERA_TEMPLATE);
+    }
+    return made;
+}
+
+}  // namespace
+
+void CameraMgr::Init()
+{
+    m_camera = FindOrCreateMainCamera();
+    m_cameraController = m_camera ? m_camera->gameObject().GetComponent<qc::CameraController>() : nullptr;
+    if (qc::CameraController* controller = m_cameraController.Get()) {
+        maxView = controller->AreaMaxSize;
+        minView = controller->AreaMinSize;
+        controller->minGraphicSize = defaultSize;
+    } else if (m_camera) {
+        spdlog::error("CameraMgr: the main camera has no CameraController");
+    }
+    InitParam();
+    InitMsg();
+}
+
+void CameraMgr::InitParam()
+{
+    const glm::ivec2 screen = m_camera ? m_camera->targetSize() : eng::Platform::ScreenSize();
+    const int q = screen.y > 0 ? screen.x / screen.y : 1;
+    if (q == 0) {
+        offsetX = 0.95f;
+        offsetY = 0.75f;
+        YUIOffset = 1.5f;
+    } else {
+        offsetX = 0.9f;
+        offsetY = 0.7f;
+        YUIOffset = 0.5f;
+    }
+}
+
+void CameraMgr::InitMsg()
+{
+    Send::RegisterMsg(SendType::InitCamera, BroadcastCallBack(this, &CameraMgr::InitCamera));
+    Send::RegisterMsg(SendType::CameraMove, BroadcastCallBack(this, &CameraMgr::CameraMove));
+}
+
+void CameraMgr::ClearMsg()
+{
+    Send::UnregisterMsg(SendType::InitCamera, BroadcastCallBack(this, &CameraMgr::InitCamera));
+    Send::UnregisterMsg(SendType::CameraMove, BroadcastCallBack(this, &CameraMgr::CameraMove));
+}
+
+void CameraMgr::Clear() { ClearMsg(); }
+
+qc::CameraController* CameraMgr::CameraController() const { return m_cameraController.Get(); }
+
+bool CameraMgr::ScenePosOnUI(glm::vec2 mousePosition) const
+{
+    return qc::CameraTool::ScenePosOnUI(mousePosition);
+}
+
+void CameraMgr::SetInputBlocker(eng::GameObject* noinputGo) { m_noinputGo = noinputGo; }
+
+bool CameraMgr::IsOpening() const { return eng::Routines::IsRunning(openingAnimation); }
+
+void CameraMgr::InitCamera(const SendArgs& objs)
+{
+    const float x = ArgAt(objs, 0).AsFloat();
+    const float y = ArgAt(objs, 1).AsFloat();
+    const LevelType levelType = ArgAt(objs, 2).AsEnum<LevelType>();
+    qc::CameraController* controller = m_cameraController.Get();
+    eng::Camera* cam = m_camera.Get();
+    if (!controller || !cam) {
+        spdlog::error("CameraMgr: InitCamera without a camera controller");
+        return;
+    }
+    const glm::vec2 centre((x - 1.0f) * 0.5f, (y - 1.0f) * 0.5f + YUIOffset);
+    // Both areas become the board, so the permitted area does not change with the zoom.
+    for (qc::ViewableCameraArea* area : {maxView.Get(), minView.Get()}) {
+        if (area) {
+            area->SetRange(centre, x * 0.5f, y * 0.5f);
+        }
+    }
+    controller->SetCameraPos(glm::vec3(centre.x, cam->transform().position().y, centre.y), false);
+    CoDelegator::StopCoroutine(openingAnimation);
+    openingAnimation = CoDelegator::StartCoroutine(OpeningAnimation(x, y, levelType), "OpeningAnimation");
+}
+
+void CameraMgr::CameraMove(const SendArgs& objs)
+{
+    const glm::vec3 pos = ArgAt(objs, 0).AsVector3();
+    if (qc::CameraController* controller = m_cameraController.Get()) {
+        controller->SetCameraTargetPos(pos);
+    }
+}
+
+eng::Routine CameraMgr::OpeningAnimation(float x, float y, LevelType levelType)
+{
+    tween.Kill();
+    eng::Ref<eng::Camera> cam = m_camera;
+    eng::Ref<qc::CameraController> controller = m_cameraController;
+    if (!cam || !controller) {
+        co_return;
+    }
+    float target = x * offsetX;
+    cam->orthographicSize = defaultSize;
+    if (offsetY * y > target) {
+        target = offsetY * y;
+    }
+    const bool small = target <= defaultSize;
+    if (small) {
+        controller->maxGraphicSize = SMALL_BOARD_MAX_SIZE;
+    }
+    co_await eng::NextFrame{};
+    if (!cam || !controller) {
+        co_return;
+    }
+    if (small) {
+        controller->SetOpenCamera(true, defaultSize);
+        openingAnimation = {};
+        Send::SendMsg(SendType::PlayBattleBtnAni);
+        co_return;
+    }
+
+    ShowInputBlocker(true);
+    const float peak = target + PEAK_MARGIN;
+    controller->maxGraphicSize = peak;
+    controller->SetOpenCamera(false, ANIMATING_SIZE);
+    float finalSize = LevelMgr::Instance().CurrentLevel() == ZOOM_GUIDE_LEVEL ? defaultSize : target;
+    float duration = MAIN_SHOW_SECONDS;
+    if (levelType == LevelType::Challenge) {
+        controller->maxGraphicSize = challengeMaxSize;
+        finalSize = defaultSize;
+        duration = CHALLENGE_SHOW_SECONDS;
+    }
+    auto getSize = [cam] { return cam ? cam->orthographicSize : 0.0f; };
+    auto setSize = [cam](float size) {
+        if (eng::Camera* c = cam.Get()) {
+            c->orthographicSize = size;
+        }
+    };
+    tween = eng::Tweens::Sequence()
+                .Append(eng::Tweens::To(getSize, setSize, peak, duration).SetEase(eng::Ease::Linear))
+                .Append(eng::Tweens::To(getSize, setSize, finalSize, time).SetEase(eng::Ease::Linear))
+                .SetTarget(&cam->gameObject());
+    co_await eng::WaitWhile([this] { return tween.IsActive(); });
+
+    if (controller) {
+        controller->SetOpenCamera(true, finalSize);
+    }
+    ShowInputBlocker(false);
+    openingAnimation = {};
+    Send::SendMsg(SendType::PlayBattleBtnAni);
+}
+
+void CameraMgr::ShowInputBlocker(bool show)
+{
+    if (eng::GameObject* blocker = m_noinputGo.Get()) {
+        blocker->SetActive(show);
+    }
+}

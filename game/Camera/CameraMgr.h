@@ -1,0 +1,71 @@
+#pragma once
+
+#include <string_view>
+
+#include <glm/vec2.hpp>
+
+#include "engine/anim/Routine.h"
+#include "engine/anim/TweenHandle.h"
+#include "engine/core/Ref.h"
+#include "Frame/BroadcastCallBack.h"
+#include "Frame/Singleton.h"
+#include "Levels/LevelType.h"
+
+namespace eng {
+class Camera;
+class GameObject;
+}  // namespace eng
+
+namespace Quorzy::QZCamera {
+class CameraController;
+class ViewableCameraArea;
+}  // namespace Quorzy::QZCamera
+
+// Fits the touch camera to each level: the permitted area becomes the board, the camera is centred on it and a
+// short opening zoom shows the whole board before play starts. Also glides the camera to a point on request.
+class CameraMgr : public Singleton<CameraMgr> {
+public:
+    static constexpr float defaultSize = 10.0f;
+    static constexpr float challengeMaxSize = 25.0f;
+    static constexpr float time = 1.0f;
+    // Used when the scene brings no main camera of its own.
+    static constexpr std::string_view CAMERA_TEMPLATE = "Scene/MainCamera";
+
+    // Fitting factors for the board's width and depth, and the shift of the view centre toward larger z that
+    // leaves room for the interface; chosen by the screen's shape.
+    float offsetX = 0.9f;
+    float offsetY = 0.7f;
+    float YUIOffset = 0.5f;
+
+    void Init();
+    void InitParam();
+    void InitMsg();
+    void ClearMsg();
+    void Clear();
+
+    Quorzy::QZCamera::CameraController* CameraController() const;
+    eng::Camera* camera() const { return m_camera.Get(); }
+    bool ScenePosOnUI(glm::vec2 mousePosition) const;
+    // The battle window's input blocker, shown while the opening zoom of a large board runs.
+    void SetInputBlocker(eng::GameObject* noinputGo);
+    bool IsOpening() const;
+
+    // Bus handlers: InitCamera [float X, float Y, LevelType], CameraMove [Vector3].
+    void InitCamera(const SendArgs& objs);
+    void CameraMove(const SendArgs& objs);
+
+private:
+    friend class Singleton<CameraMgr>;
+    CameraMgr() = default;
+
+    eng::Routine OpeningAnimation(float x, float y, LevelType levelType);
+    void ShowInputBlocker(bool show);
+
+    eng::Ref<Quorzy::QZCamera::CameraController> m_cameraController;
+    eng::Ref<Quorzy::QZCamera::ViewableCameraArea> maxView;
+    eng::Ref<Quorzy::QZCamera::ViewableCameraArea> minView;
+    eng::Ref<eng::Camera> m_camera;
+    eng::RoutineHandle openingAnimation;
+    eng::TweenHandle tween;
+    eng::Ref<eng::GameObject> m_noinputGo;
+};

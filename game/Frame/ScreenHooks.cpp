@@ -1,0 +1,41 @@
+#include "Frame/ScreenHooks.h"
+
+#include "Board/GeckoMgr.h"
+#include "Frame/GameStateMgr.h"
+#include "Frame/TestScene.h"
+#include "Meta/WorldViewMgr.h"
+#include "UI/Framework/LoadingWindow.h"
+#include "UI/Framework/QZMsgTipWindow.h"
+#include "UI/Framework/WindowMgr.h"
+#include "UI/Showcase/Showcase.h"
+
+void InstallScreenHooks(const ScreenChoice& choice)
+{
+    // Every state switch closes the window groups; until the home screen exists the main state shows the
+    // engine's test scene or the interface showcase.
+    GameStateMgr::Instance().SetScreens({[](int group) { WindowMgr::Instance().CloseGroupWindow(group); },
+                                         [choice](GameState state) {
+                                             if (state == GameState::Loading) {
+                                                 WindowMgr::Instance().OpenWindow<LoadingWindow>();
+                                             } else if (state == GameState::Main && !choice.board) {
+                                                 if (choice.showcase) {
+                                                     Showcase::Show();
+                                                 } else {
+                                                     TestScene::Show();
+                                                 }
+                                             }
+                                         }});
+
+    GeckoMgr::Screens board;
+    board.closeLoadingWindow = [] { WindowMgr::Instance().CloseWindow<LoadingWindow>(); };
+    board.showTip = [](std::string_view key) {
+        if (QZMsgTipWindow* tip = QZMsgTipWindow::Instance()) {
+            tip->ShowTip(key);
+        }
+    };
+    board.sortingRoot = []() -> eng::Transform* {
+        const WorldView& view = WorldViewMgr::Instance().GetWorldView();
+        return view.go ? view.SortingTran : nullptr;
+    };
+    GeckoMgr::Instance().SetScreens(std::move(board));
+}

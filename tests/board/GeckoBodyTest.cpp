@@ -1,0 +1,329 @@
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "Board/GeckoLimbsProxy.h"
+#include "Board/HoleProxy.h"
+#include "BoardFixture.h"
+
+namespace board_test {
+namespace {
+
+class GeckoBodyTest : public BoardFixture {};
+
+// A node with a bare object, for the path arithmetic alone.
+class PathNode {
+public:
+    explicit PathNode(std::vector<glm::vec3> path) : m_go(eng::GameObject::Create("node")), m_node(m_go)
+    {
+        m_node.SetData(std::move(path));
+    }
+    GeckoItemView& operator*() { return m_node; }
+    GeckoItemView* operator->() { return &m_node; }
+
+private:
+    eng::GameObject* m_go;
+    GeckoItemView m_node;
+};
+
+TEST_F(GeckoBodyTest, PathSamplingFollowsDistanceAlongThePolyline)
+{
+    PathNode node({{0, 0, 0}, {0, 0, 1}, {0, 0, 3}});
+    EXPECT_FLOAT_EQ(node->CalculateTotalLength(), 3.0f);
+    struct Sample {
+        float percent;
+        glm::vec3 expected;
+    };
+    for (const Sample& s : {Sample{0.5f, {0, 0, 1.5f}}, Sample{0.0f, {0, 0, 0}}, Sample{-2.0f, {0, 0, 0}},
+                            Sample{1.0f, {0, 0, 3}}, Sample{1.0f / 3.0f, {0, 0, 1}}}) {
+        const glm::vec3 p = node->GetPositionByPercentage(s.percent);
+        EXPECT_NEAR(p.z, s.expected.z, 1e-5f) << "at " << s.percent;
+    }
+    EXPECT_NEAR(node->GetPercentageByPosition({0, 0, 1}, 0.01f), 1.0f / 3.0f, 1e-6f);
+    EXPECT_NEAR(node->GetPercentageByPosition({0.005f, 0, 2}, 0.01f), 2.0f / 3.0f, 1e-4f);
+    EXPECT_EQ(node->GetPercentageByPosition({1, 0, 1}, 0.01f), -1.0f) << "off the path";
+
+    PathNode single({{2, 0, 2}});
+    EXPECT_EQ(single->CalculateTotalLength(), 0.0f);
+    EXPECT_EQ(single->GetPositionByPercentage(0.5f), glm::vec3(2, 0, 2));
+    EXPECT_EQ(single->GetPercentageByPosition({2, 0, 2}, 0.01f), 0.0f);
+    EXPECT_EQ(single->GetPercentageByPosition({3, 0, 2}, 0.01f), -1.0f);
+    PathNode empty({});
+    EXPECT_EQ(empty->GetPositionByPercentage(0.5f), glm::vec3(0.0f));
+    EXPECT_EQ(empty->GetPercentageByPosition({0, 0, 0}, 1.0f), -1.0f);
+
+    node->ChangeDestination({0, -4, 1});
+    EXPECT_FLOAT_EQ(node->CalculateTotalLength(), 1.0f + glm::distance(glm::vec3(0, 0, 1), glm::vec3(0, -4, 1)));
+}
+
+TEST_F(GeckoBodyTest, PathsRunThroughTheNodesAheadAndOnPastTheHead)
+{
+    // A straight gecko of three cells facing +x on a 10 x 4 board: paths reach 6 * 10 half cells on.
+    LevelData level;
+    level.XSize = 10;
+    level.YSize = 4;
+    level.Arrows = {Arrow(10, {{3, 1}, {2, 1}, {1, 1}})};
+    StartBuilt(level);
+    GeckoView& gecko = Gecko(0);
+    ASSERT_EQ(gecko.itemViews.size(), 5u);
+    EXPECT_EQ(gecko.dir, glm::vec3(1, 0, 0));
+    EXPECT_EQ(gecko.Offest, 60);
+    const float n = 5.0f;
+    // Every node but the head runs 0.5 * (n + Offest); the head 0.5 less.
+    EXPECT_FLOAT_EQ(gecko.headView->CalculateTotalLength(), 0.5f * (n - 1 + 60));
+    for (std::size_t k = 1; k < 5; ++k) {
+        EXPECT_FLOAT_EQ(gecko.itemViews[k]->CalculateTotalLength(), 0.5f * (n + 60)) << "node " << k;
+        EXPECT_EQ(gecko.itemViews[k]->path.size(), k + 2);
+    }
+    EXPECT_FLOAT_EQ(gecko.MoveTime, gecko.headView->CalculateTotalLength() / 30.0f);
+    EXPECT_EQ(GeckoMgr::StepOf(gecko.dir), glm::ivec2(1, 0));
+}
+
+TEST_F(GeckoBodyTest, FacingPicksTheNearerGridAxis)
+{
+    struct Case {
+        glm::vec3 dir;
+        glm::ivec2 step;
+    };
+    const Case cases[] = {{{1, 0, 0}, {1, 0}}, {{-1, 0, 0.2f}, {-1, 0}}, {{0.5f, 0, 0.5f}, {0, 1}},
+                          {{0, 0, -1}, {0, -1}}, {{0, 0, 0}, {0, -1}}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(GeckoMgr::StepOf(c.dir), c.step) << c.dir.x << "," << c.dir.z;
+    }
+}
+
+TEST_F(GeckoBodyTest, OnlyCellNodesWhereTheBodyTurnsGetACorner)
+{
+    struct Case {
+        const char* shape;
+        std::vector<std::pair<int, int>> cells;
+        int corners;
+    };
+    const Case cases[] = {
+        {"straight", {{1, 1}, {2, 1}, {3, 1}, {4, 1}}, 0},
+        {"L", {{1, 3}, {1, 2}, {1, 1}, {2, 1}}, 1},
+        {"U", {{1, 3}, {1, 1 + 1}, {1, 1}, {2, 1}, {3, 1}, {3, 2}}, 2},
+    };
+    for (const Case& c : cases) {
+        LevelData level;
+        level.XSize = 6;
+        level.YSize = 6;
+        ArrowData arrow;
+        for (const auto& [x, y] : c.cells) {
+            arrow.Indices.push_back(y * 6 + x);
+        }
+        level.Arrows = {arrow};
+        StartBuilt(level);
+        GeckoView& gecko = Gecko(0);
+        EXPECT_EQ(gecko.CornerCount(), c.corners) << c.shape;
+        for (std::size_t k = 1; k < gecko.itemViews.size(); k += 2) {
+            EXPECT_EQ(gecko.itemViews[k]->cornerGo, nullptr) << c.shape << ": joint node " << k;
+        }
+        Send::SendMsg(SendType::GameOver);
+    }
+}
+
+TEST_F(GeckoBodyTest, LegsSitOnTheNodesTheirCountGives)
+{
+    struct Case {
+        int cells;
+        int fore;
+        int hind;
+    };
+    for (const Case& c : {Case{2, 1, 2}, Case{5, 2, 5}, Case{3, 2, 3}, Case{8, 2, 9}}) {
+        LevelData level;
+        level.XSize = 10;
+        level.YSize = 3;
+        ArrowData arrow;
+        for (int i = 0; i < c.cells; ++i) {
+            arrow.Indices.push_back(1 * 10 + (c.cells - i));
+        }
+        level.Arrows = {arrow};
+        StartBuilt(level);
+        GeckoView& gecko = Gecko(0);
+        ASSERT_NE(gecko.limbsProxy, nullptr);
+        EXPECT_EQ(gecko.limbsProxy->foreLegIndex, c.fore) << c.cells << " cells";
+        EXPECT_EQ(gecko.limbsProxy->hindLegIndex, c.hind) << c.cells << " cells";
+        EXPECT_EQ(gecko.limbsProxy->foreLegTran->parent(), gecko.itemViews[static_cast<std::size_t>(c.fore)]->Tran);
+        EXPECT_EQ(gecko.limbsProxy->hindLegTran->parent(), gecko.itemViews[static_cast<std::size_t>(c.hind)]->Tran);
+        EXPECT_NEAR(gecko.limbsProxy->foreLegTran->position().y, 0.0f, 1e-5f);
+        EXPECT_EQ(gecko.limbsProxy->headTran->position(), gecko.headView->Tran->position());
+        Send::SendMsg(SendType::GameOver);
+    }
+}
+
+TEST_F(GeckoBodyTest, NeighbouringSegmentsNeverShareAVariantAndTheTailIsTheLast)
+{
+    LevelData level;
+    level.XSize = 12;
+    level.YSize = 3;
+    ArrowData arrow;
+    for (int x = 11; x >= 0; --x) {
+        arrow.Indices.push_back(12 + x);
+    }
+    level.Arrows = {arrow};
+    for (int round = 0; round < 5; ++round) {
+        StartBuilt(level);
+        const GeckoView& gecko = Gecko(0);
+        const std::size_t n = gecko.itemViews.size();
+        for (std::size_t k = 1; k + 1 < n; ++k) {
+            EXPECT_NE(gecko.itemViews[k]->meshIndex, gecko.itemViews[k - 1]->meshIndex) << "node " << k;
+            EXPECT_LE(gecko.itemViews[k]->meshIndex, 2);
+        }
+        EXPECT_EQ(gecko.itemViews[n - 1]->meshIndex, 3);
+        EXPECT_TRUE(gecko.itemViews[n - 1]->isTail);
+        Send::SendMsg(SendType::GameOver);
+    }
+}
+
+TEST_F(GeckoBodyTest, SpeedStaysAtThirtyOnTheFirstLevelsAndGrowsToThirtySixLater)
+{
+    LevelData level;
+    level.XSize = 400;  // a long way out, so the run lasts
+    level.YSize = 3;
+    level.Arrows = {Arrow(400, {{1, 1}, {0, 1}})};
+    struct Case {
+        int currentLevel;
+        float startSpeed;
+        float seconds;
+        float expected;
+    };
+    const Case cases[] = {{1, 30.0f, 4.0f, 30.0f},
+                          {3, 30.0f, 10.0f, 30.0f},
+                          {4, 30.0f, 4.0f, 30.6f},
+                          {9, 30.0f, 10.0f, 31.5f},
+                          {4, 35.9f, 2.0f, 36.0f}};
+    for (const Case& c : cases) {
+        SetCurrentLevel(c.currentLevel);
+        StartBuilt(level);
+        GeckoView& gecko = Gecko(0);
+        TapGecko(0);
+        ASSERT_TRUE(gecko.isMoving());
+        gecko.currentSpeed = c.startSpeed;
+        const int steps = static_cast<int>(c.seconds * 10.0f);
+        for (int i = 0; i < steps; ++i) {
+            gecko.Update(0.1f);
+        }
+        EXPECT_NEAR(gecko.currentSpeed, c.expected, 1e-3f) << "level " << c.currentLevel;
+        EXPECT_TRUE(gecko.isMoving());
+        Send::SendMsg(SendType::GameOver);
+    }
+}
+
+TEST_F(GeckoBodyTest, AGeckoWithAClearWayIsRemovedAtTheTapAndHiddenAtTheEnd)
+{
+    Listener removed(SendType::RemoveGecko);
+    StartBuilt(FreeColumns(2));
+    GeckoView& gecko = Gecko(0);
+    TapGecko(0);
+    EXPECT_EQ(removed.count(), 1u);
+    EXPECT_EQ(gecko.percent, 0.0f) << "removed before it has moved";
+    EXPECT_FALSE(gecko.IsCombinedShown()) << "the nodes are drawn while it runs";
+    EXPECT_TRUE(gecko.go->activeSelf());
+    RunUntil([&] { return !gecko.isMoving(); });
+    EXPECT_GE(gecko.percent, 1.0f);
+    EXPECT_FALSE(gecko.go->activeSelf());
+}
+
+TEST_F(GeckoBodyTest, AStruckGeckoWobblesItsNodeAndNeighboursAndIgnoresTaps)
+{
+    LevelData level;
+    level.XSize = 5;
+    level.YSize = 8;
+    // Gecko 0 faces up into the middle cell of gecko 1, which lies across and faces left into gecko 2.
+    level.Arrows = {Arrow(5, {{2, 1}, {2, 0}}), Arrow(5, {{1, 5}, {2, 5}, {3, 5}}), Arrow(5, {{0, 5}, {0, 6}})};
+    StartBuilt(level);
+    GeckoView& striker = Gecko(0);
+    GeckoView& struck = Gecko(1);
+    TapGecko(0);
+    RunUntil([&] { return struck.isHit; });
+    ASSERT_TRUE(struck.isHit);
+    EXPECT_FALSE(struck.IsCombinedShown());
+    Frame();
+    // Node 2 (the cell (2,5)) is pushed up the board, its neighbours less.
+    const glm::vec3 rest = struck.itemViews[2]->StartPos();
+    const float push = struck.itemViews[2]->Tran->position().z - rest.z;
+    const float neighbour = struck.itemViews[1]->Tran->position().z - struck.itemViews[1]->StartPos().z;
+    EXPECT_GT(push, 0.05f);
+    EXPECT_GT(neighbour, 0.0f);
+    EXPECT_LT(neighbour, push);
+    EXPECT_NEAR(struck.itemViews[4]->Tran->position().z, struck.itemViews[4]->StartPos().z, 1e-5f) << "farther nodes stay";
+    TapGecko(1);
+    EXPECT_FALSE(struck.isMoving()) << "no tap during the wobble";
+    RunUntil([&] { return !struck.isHit && !striker.isMoving(); });
+    EXPECT_NEAR(struck.itemViews[2]->Tran->position().z, rest.z, 1e-4f);
+    EXPECT_TRUE(struck.IsCombinedShown());
+    EXPECT_TRUE(striker.info().DoDamage());
+    EXPECT_TRUE(striker.IsAssistShown() == false);
+}
+
+TEST_F(GeckoBodyTest, ARevivedGeckoThatStrikesAgainGetsNoNewRedOutlines)
+{
+    LevelData level;
+    level.XSize = 3;
+    level.YSize = 6;
+    level.Arrows = {Arrow(3, {{1, 1}, {1, 0}}), Arrow(3, {{0, 4}, {1, 4}, {2, 4}}), Arrow(3, {{2, 1}, {2, 0}})};
+    LevelInfo& info = StartBuilt(level);
+    GeckoView& gecko = Gecko(0);
+    TapGecko(0);
+    RunUntil([&] { return !gecko.isMoving(); });
+    ASSERT_NE(gecko.itemViews[1]->redOutlineProxy, nullptr);
+    EXPECT_EQ(gecko.limbsProxy->redOutlineList.size(), 3u) << "head, fore legs, hind legs";
+    EXPECT_TRUE(gecko.limbsProxy->whirlEyeGo->activeSelf());
+
+    Send::SendMsg(SendType::Revive, {&info});
+    EXPECT_EQ(gecko.itemViews[1]->redOutlineProxy, nullptr);
+    EXPECT_TRUE(gecko.limbsProxy->redOutlineList.empty());
+    TapGecko(0);
+    RunUntil([&] { return !gecko.isMoving(); });
+    EXPECT_TRUE(gecko.limbsProxy->whirlEyeGo->activeSelf()) << "the eyes still whirl";
+    EXPECT_EQ(gecko.itemViews[1]->redOutlineProxy, nullptr);
+    EXPECT_TRUE(gecko.limbsProxy->redOutlineList.empty());
+
+    // The next build of the level starts the outlines afresh.
+    info.SetContiune(true);
+    Restart(info);
+    EXPECT_NE(Gecko(0).itemViews[1]->redOutlineProxy, nullptr) << "a saved strike shows red at once";
+}
+
+TEST_F(GeckoBodyTest, AGeckoSinksIntoAHoleWithOneEffectPerNodeAndLeavesWhenItCloses)
+{
+    LevelData level;
+    level.XSize = 6;
+    level.YSize = 6;
+    // A four-cell gecko facing up into another: it needs no clear way for the hole.
+    level.Arrows = {Arrow(6, {{1, 3}, {1, 2}, {1, 1}, {1, 0}}), Arrow(6, {{0, 5}, {1, 5}, {2, 5}}),
+                    Arrow(6, {{4, 1}, {4, 0}})};
+    Listener fx(SendType::FxPlay);
+    Listener removed(SendType::RemoveGecko);
+    Listener useHole(SendType::UseHole);
+    StartBuilt(level);
+    GeckoView& gecko = Gecko(0);
+    Send::SendMsg(SendType::UseHole, {true});
+    ASSERT_TRUE(GeckoMgr::Instance().isCanUseHole());
+    TapGecko(0);
+    EXPECT_EQ(gecko.moveType, MoveType::MoveHole);
+    EXPECT_TRUE(gecko.info().Escape());
+    EXPECT_FALSE(GeckoMgr::Instance().isCanUseHole()) << "the booster is spent";
+    EXPECT_FALSE(gecko.HeadPoint()->gameObject().activeSelf());
+    ASSERT_NE(gecko.holeProxy, nullptr);
+    EXPECT_EQ(removed.count(), 0u);
+
+    RunUntil([&] { return removed.count() > 0; }, 600);
+    const std::string effect = fmt::format("holeEatFX_{}", gecko.color + 1);
+    ASSERT_EQ(fx.count(), 7u) << "one per node of a four-cell gecko";
+    for (const SendArgs& args : fx.payloads) {
+        EXPECT_EQ(ArgAt(args, 0).AsString(), effect);
+        EXPECT_EQ(ArgAt(args, 1).AsVector3(), glm::vec3(1, 0.5f, 3));
+    }
+    EXPECT_EQ(removed.count(), 1u);
+    EXPECT_FALSE(gecko.go->activeSelf());
+    EXPECT_TRUE(gecko.HeadPoint()->gameObject().activeSelf()) << "the head cell shows again";
+    EXPECT_NEAR(gecko.holeProxy->transform().localScale().x, 0.0f, 1e-5f) << "the hole closed";
+    EXPECT_FALSE(GeckoMgr::Instance().PointAt({1, 1})->InUse);
+    EXPECT_LT(gecko.headView->Tran->position().y, 0.0f) << "it went down";
+}
+
+}  // namespace
+}  // namespace board_test

@@ -1,0 +1,145 @@
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The game binary sits at the top of the build folder, one level above this test.
+fs::path GameBinary()
+{
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    return self.parent_path().parent_path() / "gecko-getaway";
+}
+
+class ScriptedPlayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() / ("gecko-board-play-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        ASSERT_TRUE(fs::exists(GameBinary())) << "build the game first: " << GameBinary();
+    }
+    void TearDown() override
+    {
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+
+    fs::path Script(const std::string& name, const std::string& text) const
+    {
+        const fs::path file = m_dir / name;
+        std::ofstream(file) << text;
+        return file;
+    }
+
+    std::vector<std::string> Args(const fs::path& script, const std::string& level) const
+    {
+        return {GameBinary().string(), "--headless", "--level", level, "--script", script.string(),
+                "--data-dir", (m_dir / "data").string(), "--seed", "7"};
+    }
+
+    // Runs the game to its end; its exit code.
+    int Run(const fs::path& script, const std::string& level, const fs::path& log) const
+    {
+        const pid_t pid = Spawn(Args(script, level), log);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    static pid_t Spawn(const std::vector<std::string>& args, const fs::path& log)
+    {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            std::FILE* out = std::freopen(log.c_str(), "w", stdout);
+            if (!out || ::dup2(::fileno(stdout), STDERR_FILENO) < 0) {
+                std::_Exit(99);
+            }
+            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            std::vector<char*> argv;
+            for (const std::string& a : args) {
+                argv.push_back(const_cast<char*>(a.c_str()));
+            }
+            argv.push_back(nullptr);
+            ::execv(argv[0], argv.data());
+            std::_Exit(98);
+        }
+        return pid;
+    }
+
+    static std::string Read(const fs::path& file)
+    {
+        std::ifstream in(file);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    fs::path m_dir;
+};
+
+TEST_F(ScriptedPlayTest, ASolvedLevelIsRecordedAsPassed)
+{
+    const fs::path script = Script("solve.txt",
+                                   "solve\n"
+                                   "expect geckos-left 0\n"
+                                   "expect state won\n"
+                                   "expect LEVEL_Main_12_LEVEL_PASS 1\n"
+                                   "expect LEVEL_Main_12_LEVEL_CONTIUNE 0\n");
+    const fs::path log = m_dir / "run.log";
+    EXPECT_EQ(Run(script, "12", log), 0) << Read(log);
+}
+
+TEST_F(ScriptedPlayTest, AFailedExpectationStopsTheRunWithAMessage)
+{
+    const fs::path script = Script("wrong.txt", "expect geckos-left 99\n");
+    const fs::path log = m_dir / "run.log";
+    EXPECT_EQ(Run(script, "12", log), 3);
+    EXPECT_NE(Read(log).find("geckos-left is 22, not 99"), std::string::npos) << Read(log);
+}
+
+TEST_F(ScriptedPlayTest, ALevelKilledHalfWayContinuesWithTheSameGeckosGone)
+{
+    // The first run removes five geckos and is then killed without any chance to save.
+    const fs::path first = Script("first.txt",
+                                  "solve 5\n"
+                                  "expect geckos-left 17\n"
+                                  "wait 600\n");
+    const fs::path log = m_dir / "first.log";
+    const pid_t pid = Spawn(Args(first, "12"), log);
+    bool reached = false;
+    for (int i = 0; i < 1200 && !reached; ++i) {  // a guard only: the run gets a minute at most
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        reached = Read(log).find("geckos-left is 17") != std::string::npos;
+    }
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(reached) << Read(log);
+
+    const fs::path second = Script("second.txt",
+                                   "expect geckos-left 17\n"
+                                   "expect hearts 3\n"
+                                   "expect progress 0\n"
+                                   "expect LEVEL_Main_12_LEVEL_CONTIUNE 1\n"
+                                   "solve\n"
+                                   "expect LEVEL_Main_12_LEVEL_PASS 1\n");
+    const fs::path log2 = m_dir / "second.log";
+    EXPECT_EQ(Run(second, "12", log2), 0) << Read(log2);
+}
+
+}  // namespace
