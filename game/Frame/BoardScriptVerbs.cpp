@@ -19,6 +19,7 @@
 #include "engine/platform/Input.h"
 #include "engine/world/Camera.h"
 #include "engine/store/Prefs.h"
+#include "Frame/Send.h"
 #include "Levels/LevelAnalysis.h"
 #include "Levels/LevelInfo.h"
 
@@ -265,6 +266,18 @@ eng::Routine Expect(const Command& c)
     co_await eng::NextFrame{};
 }
 
+// Arms the hole booster, as the battle window does once its advert has been watched: the next gecko tapped sinks.
+eng::Routine UseHole(const Command& c)
+{
+    bool ok = false;
+    co_await WaitForBoard(c, ok);
+    if (!ok) {
+        co_return;
+    }
+    Send::SendMsg(SendType::UseHole, {true});
+    co_await eng::NextFrame{};
+}
+
 }  // namespace
 
 std::optional<std::string> BoardScriptVerbs::Fact(const std::string& key)
@@ -304,4 +317,5 @@ void BoardScriptVerbs::Register()
     eng::ScriptRunner::RegisterVerb("solve", Verb{0, 1, CheckIndex, Solve});
     eng::ScriptRunner::RegisterVerb("tap-blocked", Verb{0, 0, nullptr, TapBlocked});
     eng::ScriptRunner::RegisterVerb("expect", Verb{2, 2, nullptr, Expect});
+    eng::ScriptRunner::RegisterVerb("use-hole", Verb{0, 0, nullptr, UseHole});
 }
