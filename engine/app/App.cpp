@@ -112,12 +112,7 @@ bool App::Frame()
         s.quitRequested = true;
     }
 
-    world.TickSceneLoads();
-    world.RunUpdate();
-    Routines::Tick();
-    Tweens::Tick();
-    world.RunLateUpdate();
-    Haptics::Update();
+    Simulate();
 
     Renderer::Clear(s.config.clearColour);
     std::sort(s.renderPasses.begin(), s.renderPasses.end(), [](const Hook& a, const Hook& b) {
@@ -156,6 +151,17 @@ bool App::Frame()
         }
     }
     return true;
+}
+
+void App::Simulate()
+{
+    World& world = World::Get();
+    world.TickSceneLoads();
+    world.RunUpdate();
+    Routines::Tick();
+    Tweens::Tick();
+    world.RunLateUpdate();
+    Haptics::Update();
 }
 
 void App::Quit()

@@ -30,6 +30,10 @@ public:
     static bool Frame();
     static void Shutdown();
 
+    // The frame's simulation alone: scene loads, Starts and Updates, routines, tweens, LateUpdates. Frame()
+    // runs it between the events and the drawing; tests and tools step the world with it.
+    static void Simulate();
+
     static void RequestQuit(int exitCode = 0);
     static bool QuitRequested();
     static int ExitCode();

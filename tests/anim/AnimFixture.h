@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "engine/app/App.h"
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
 
@@ -54,12 +56,8 @@ protected:
     {
         for (int i = 0; i < count; ++i) {
             eng::Time::Advance(0.0);
-            eng::World& world = eng::World::Get();
-            world.RunUpdate();
-            eng::Routines::Tick();
-            eng::Tweens::Tick();
-            world.RunLateUpdate();
-            world.FlushDestroyed();
+            eng::App::Simulate();
+            eng::World::Get().FlushDestroyed();
         }
     }
 

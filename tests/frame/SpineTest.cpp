@@ -4,6 +4,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "engine/app/App.h"
 #include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/spdlog.h>
 
@@ -84,13 +86,8 @@ protected:
     static void Frame()
     {
         eng::Time::Advance(0);
-        eng::World& w = eng::World::Get();
-        w.TickSceneLoads();
-        w.RunUpdate();
-        eng::Routines::Tick();
-        eng::Tweens::Tick();
-        w.RunLateUpdate();
-        w.FlushDestroyed();
+        eng::App::Simulate();
+        eng::World::Get().FlushDestroyed();
     }
     ScreenLog screens;
 };

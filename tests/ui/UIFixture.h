@@ -10,6 +10,8 @@
 #include <SDL2/SDL_surface.h>
 #include <glm/vec2.hpp>
 #include <gtest/gtest.h>
+
+#include "engine/app/App.h"
 #include <unistd.h>
 
 #include "engine/anim/Routines.h"
@@ -88,10 +90,7 @@ protected:
         for (int i = 0; i < count; ++i) {
             eng::Time::Advance(0.0);
             eng::World& world = eng::World::Get();
-            world.RunUpdate();
-            eng::Routines::Tick();
-            eng::Tweens::Tick();
-            world.RunLateUpdate();
+            eng::App::Simulate();
             if (eng::Renderer::IsReady()) {
                 eng::Renderer::Clear(clear);
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/app/App.h"
+
 #include <optional>
 
 #include "../ui/UIFixture.h"
@@ -20,12 +22,8 @@ protected:
         const int frames = static_cast<int>(seconds / step + 0.5);
         for (int i = 0; i < frames; ++i) {
             eng::Time::Advance(0.0);
-            eng::World& world = eng::World::Get();
-            world.RunUpdate();
-            eng::Routines::Tick();
-            eng::Tweens::Tick();
-            world.RunLateUpdate();
-            world.FlushDestroyed();
+            eng::App::Simulate();
+            eng::World::Get().FlushDestroyed();
         }
         eng::Time::SetFixedStep(1.0 / 60.0);
     }

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+
+#include "engine/app/App.h"
 #include <nlohmann/json.hpp>
 #include <unistd.h>
 
@@ -90,13 +92,8 @@ protected:
         const int frames = static_cast<int>(seconds * 60.0 + 0.5);
         for (int i = 0; i < frames; ++i) {
             eng::Time::Advance(0.0);
-            eng::World& world = eng::World::Get();
-            world.RunStarts();
-            world.RunUpdate();
-            eng::Routines::Tick();
-            eng::Tweens::Tick();
-            world.RunLateUpdate();
-            world.FlushDestroyed();
+            eng::App::Simulate();
+            eng::World::Get().FlushDestroyed();
         }
     }
 
