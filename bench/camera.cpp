@@ -20,6 +20,8 @@
 #include "engine/world/MeshBuilder.h"
 #include "engine/world/MeshFilter.h"
 #include "engine/world/MeshRenderer.h"
+#include "engine/world/WorldRenderer.h"
+#include "Data/ObjectPool.h"
 #include "Levels/LevelMgr.h"
 
 namespace {
@@ -157,6 +159,30 @@ void BM_ControllerUpdate(benchmark::State& state)
     state.counters["inDrag"] = controller->inDrag ? 1.0 : 0.0;
 }
 BENCHMARK(BM_ControllerUpdate)->Arg(0)->Arg(1)->ArgName("panning");
+
+// Drawing the board's backdrop in the software renderer at 750 x 1334, at the playing zoom of small boards and at
+// the zoom that shows the largest shipped board whole. layers: 0 the camera's clear alone, 1 the ground's
+// patches, 2 the ground with its pebbles, leaves and moss.
+void BM_DrawBackdrop(benchmark::State& state)
+{
+    const Screen screen;
+    ObjectPool::Instance().Clear();
+    ObjectPool::Instance().Init();
+    eng::GameObject* scene = ObjectPool::Instance().Get("Scene", "GameScenes");
+    const auto layers = state.range(1);
+    scene->SetActive(layers > 0);
+    scene->transform().Find("Decor")->gameObject().SetActive(layers > 1);
+    TopDown({29.5f, 31.0f}, static_cast<float>(state.range(0)));
+    for (auto _ : state) {
+        eng::WorldRenderer::Render();
+    }
+    state.counters["triangles"] = static_cast<double>(eng::WorldRenderer::lastStats().triangles);
+    ObjectPool::Instance().Clear();
+}
+BENCHMARK(BM_DrawBackdrop)
+    ->ArgsProduct({{10, 57}, {0, 1, 2}})
+    ->ArgNames({"size", "layers"})
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

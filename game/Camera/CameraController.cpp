@@ -369,7 +369,11 @@ void CameraController::ResolveArea(const std::string& path, eng::Ref<ViewableCam
     if (path.empty() || into) {
         return;
     }
-    eng::Transform* found = transform().root().Find(path);
+    // From the nearest ancestor that has the path: the rig may itself hang below other objects.
+    eng::Transform* found = nullptr;
+    for (const eng::Transform* at = &transform(); at && !found; at = at->parent()) {
+        found = at->Find(path);
+    }
     ViewableCameraArea* area = found ? found->gameObject().GetComponent<ViewableCameraArea>() : nullptr;
     if (!area) {
         spdlog::error("CameraController: no ViewableCameraArea at {}", path);

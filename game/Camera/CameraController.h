@@ -18,8 +18,8 @@ namespace Quorzy::QZCamera {
 
 // The touch camera over the board: one finger (or the mouse) pans, two fingers (or the wheel) zoom, the view
 // stays inside the permitted area of the ground, and the camera eases toward its target every frame.
-// Template settings: every public field below by name; AreaMaxSize / AreaMinSize name an object (a path from
-// the root of this object's tree) that carries a ViewableCameraArea.
+// Template settings: every public field below by name; AreaMaxSize / AreaMinSize name an object that carries a
+// ViewableCameraArea, by its path from the nearest ancestor that has it.
 class CameraController : public eng::Component {
     ENG_COMPONENT("CameraController")
 public:

@@ -8,6 +8,7 @@
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
 
+#include "Board/GeckoItemView.h"
 #include "Board/GeckoMgr.h"
 #include "Board/GeckoView.h"
 #include "Board/HoleProxy.h"
@@ -310,6 +311,7 @@ TEST_F(BoardPointsTest, TheLargestShippedBoardIsShownWhole)
     const LevelContainer container = generator.LoadSelection(selection);
     ASSERT_TRUE(container.LevelData.has_value());
     ASSERT_EQ(container.LevelData->XSize, 60);
+    ObjectPool::Instance().Get("Scene", "GameScenes");
     Play(*container.LevelData);
     const eng::Camera& camera = *eng::Camera::main();
     // Portrait: 0.95 x 60 = 57 is the playing zoom; the whole board and its corners are in view.
@@ -333,12 +335,13 @@ TEST_F(BoardPointsTest, AGeckoSinkingIntoItsHole)
     ArrowData other;
     other.Indices = {1 * 6 + 5, 0 * 6 + 5};
     level.Arrows = {sinker, blocker, other};
+    ObjectPool::Instance().Get("Scene", "GameScenes");
     Play(level);
     Send::SendMsg(SendType::UseHole, {true});
     GeckoView* gecko = GeckoMgr::Instance().GeckoAt(0);
     ASSERT_NE(gecko, nullptr);
     GeckoMgr::Instance().OnPointClick(*gecko->HeadPoint(), glm::vec3(2.0f, 0.0f, 4.0f));
-    Seconds(0.3 + 0.22);
+    Seconds(0.3 + 0.1);
     const std::filesystem::path file = Picture("gecko-points-sinking.png");
     EXPECT_TRUE(std::filesystem::exists(file));
     EXPECT_LT(gecko->headView->Tran->position().y, 0.0f) << "the head is already down in the hole";
