@@ -50,6 +50,7 @@ public:
     bool IsValid() const;
 
     // A coarser stand-in, drawn when the mesh's bounds cover fewer than `pixels` on screen (their larger side).
+    // The stand-in's own stand-in is followed the same way; an empty one draws nothing.
     void SetLod(std::shared_ptr<const Mesh> lod, float pixels);
     const std::shared_ptr<const Mesh>& lod() const { return m_lod; }
     float lodPixels() const { return m_lodPixels; }

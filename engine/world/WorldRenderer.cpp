@@ -247,9 +247,12 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
         if (!r.PrepareDraw(camera, mesh, model) || !mesh) {
             continue;
         }
-        if (const Mesh* coarse = mesh->lod().get();
-            coarse && PixelSize(camera, r.bounds(), v.depth, rect.w) < mesh->lodPixels()) {
-            mesh = coarse;
+        // Stand-ins may have stand-ins of their own (an empty one hides a detail too small to see).
+        if (mesh->lod()) {
+            const float pixels = PixelSize(camera, r.bounds(), v.depth, rect.w);
+            while (mesh->lod() && pixels < mesh->lodPixels()) {
+                mesh = mesh->lod().get();
+            }
         }
         if (!mesh->IsValid() || mesh->triangles().empty()) {
             continue;
