@@ -46,9 +46,10 @@ bool Approximately(float a, float b)
     return std::abs(b - a) < std::max(0.000001f * std::max(std::abs(a), std::abs(b)), FLT_MIN * 8.0f);
 }
 
-// One mesh of many, with a coarse stand-in merged from the parts' own stand-ins, so a zoomed-out board
-// draws its resting geckos cheaply.
-std::shared_ptr<eng::Mesh> CombineWithLod(const std::vector<eng::CombineInstance>& parts, const std::string& name)
+// One mesh of many, with coarse stand-ins merged level by level from the parts' own stand-ins, so a
+// zoomed-out board draws its resting geckos cheaply (and a part whose stand-in is empty drops out).
+std::shared_ptr<eng::Mesh> CombineWithLod(const std::vector<eng::CombineInstance>& parts, const std::string& name,
+                                          float maxPixels = FLT_MAX, float scale = 0.0f)
 {
     std::shared_ptr<eng::Mesh> mesh = eng::MeshCombiner::CombineMeshes(parts, name);
     std::vector<eng::CombineInstance> coarse;
@@ -59,15 +60,21 @@ std::shared_ptr<eng::Mesh> CombineWithLod(const std::vector<eng::CombineInstance
         const auto& lod = part.mesh->lod();
         coarse.push_back({lod ? lod : part.mesh, part.transform});
         if (lod && part.mesh->lodPixels() > partPixels) {
-            partPixels = part.mesh->lodPixels();
             const glm::vec3 size = part.mesh->bounds().size();
-            partSize = std::max(size.x, size.z);
+            if (std::max(size.x, size.z) > 0.0f) {
+                partPixels = part.mesh->lodPixels();
+                partSize = std::max(size.x, size.z);
+            }
         }
     }
-    if (partPixels > 0.0f && partSize > 0.0f) {
+    if (scale <= 0.0f && partSize > 0.0f) {
+        // The renderer measures the whole merged mesh, not one part; every level keeps the full mesh's ratio.
         const glm::vec3 size = mesh->bounds().size();
-        mesh->SetLod(eng::MeshCombiner::CombineMeshes(coarse, name + ".lod"),
-                     partPixels * std::max(size.x, size.z) / partSize);
+        scale = std::max(size.x, size.z) / partSize;
+    }
+    const float pixels = std::min(maxPixels, partPixels * scale);
+    if (pixels > 0.0f) {
+        mesh->SetLod(CombineWithLod(coarse, name + ".lod", pixels, scale), pixels);
     }
     return mesh;
 }

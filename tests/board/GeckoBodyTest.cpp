@@ -1,4 +1,5 @@
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -6,6 +7,10 @@
 #include "Board/GeckoLimbsProxy.h"
 #include "Board/HoleProxy.h"
 #include "BoardFixture.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
+#include "engine/world/Mesh.h"
+#include "engine/world/MeshFilter.h"
 
 namespace board_test {
 namespace {
@@ -151,6 +156,62 @@ TEST_F(GeckoBodyTest, LegsSitOnTheNodesTheirCountGives)
         EXPECT_EQ(gecko.limbsProxy->headTran->position(), gecko.headView->Tran->position());
         Send::SendMsg(SendType::GameOver);
     }
+}
+
+TEST_F(GeckoBodyTest, AZoomedOutRestingGeckoSwitchesItsMergedMeshesDownEveryStandInLevel)
+{
+    LevelData level;
+    level.XSize = 8;
+    level.YSize = 3;
+    level.Arrows = {Arrow(8, {{5, 1}, {4, 1}, {3, 1}, {2, 1}, {1, 1}})};
+    StartBuilt(level);
+    GeckoView& gecko = Gecko(0);
+    ASSERT_TRUE(gecko.IsCombinedShown());
+    // Walks the stand-in chain: every level switches in at a smaller size than the one before and is cheaper.
+    const auto deepest = [](const eng::Mesh& top, const std::string& what) {
+        const eng::Mesh* mesh = &top;
+        int levels = 0;
+        while (mesh->lod()) {
+            EXPECT_LE(mesh->lod()->triangles().size(), mesh->triangles().size()) << what << " level " << levels;
+            if (mesh->lod()->lod()) {
+                EXPECT_LE(mesh->lod()->lodPixels(), mesh->lodPixels()) << what << " level " << levels;
+            }
+            mesh = mesh->lod().get();
+            ++levels;
+        }
+        return std::make_pair(mesh, levels);
+    };
+    ASSERT_NE(gecko.combinedMeshFilter->sharedMesh(), nullptr);
+    const auto [body, bodyLevels] = deepest(*gecko.combinedMeshFilter->sharedMesh(), "body");
+    EXPECT_GE(bodyLevels, 1);
+    EXPECT_FALSE(body->triangles().empty()) << "the body itself never vanishes";
+    // The shadow layers are too faint to see on a whole big board: their last stand-in draws nothing.
+    eng::Transform& layers = gecko.combinedMeshGo->transform();
+    ASSERT_GT(layers.childCount(), 0);
+    for (int i = 0; i < layers.childCount(); ++i) {
+        const eng::Transform* layer = layers.GetChild(i);
+        const auto* filter = layer->gameObject().GetComponent<eng::MeshFilter>();
+        ASSERT_NE(filter, nullptr);
+        ASSERT_NE(filter->sharedMesh(), nullptr);
+        const std::string& name = layer->gameObject().name();
+        const auto [last, levels] = deepest(*filter->sharedMesh(), name);
+        EXPECT_GE(levels, 2) << name;
+        EXPECT_TRUE(last->triangles().empty()) << name;
+        // The merged mesh is measured whole, five nodes long: each level must switch in when one node would
+        // switch its own, not when the whole gecko is as small as one node.
+        const eng::Mesh* node = nullptr;
+        for (const GeckoItemView::Layer& part : gecko.itemViews[2]->layers()) {
+            if (part.tran->gameObject().name() == name) {
+                node = part.filter->sharedMesh().get();
+            }
+        }
+        ASSERT_NE(node, nullptr) << name;
+        for (const eng::Mesh* merged = filter->sharedMesh().get(); merged->lod() && node->lod();
+             merged = merged->lod().get(), node = node->lod().get()) {
+            EXPECT_GT(merged->lodPixels(), node->lodPixels() * 2.0f) << name;
+        }
+    }
+    Send::SendMsg(SendType::GameOver);
 }
 
 TEST_F(GeckoBodyTest, NeighbouringSegmentsNeverShareAVariantAndTheTailIsTheLast)
