@@ -154,20 +154,22 @@ struct WaitRealSeconds {
     void await_resume() const noexcept {}
 };
 
-// Resume in the first frame in which pred() holds, checked once per frame. The predicate is kept
-// in the routine's own frame, so waiting allocates nothing.
-template <class Pred>
-class WaitUntil {
+namespace detail {
+
+// Parks a routine until a predicate, checked once per frame, settles. The predicate is kept in the routine's
+// own frame, so waiting allocates nothing.
+template <class Pred, RoutineWait::Kind KIND>
+class PredicateWait {
 public:
-    explicit WaitUntil(Pred pred) : m_pred(std::move(pred)) {}
+    explicit PredicateWait(Pred pred) : m_pred(std::move(pred)) {}
     bool await_ready() const noexcept { return false; }
     void await_suspend(Routine::Handle h)
     {
-        detail::RoutineWait w = detail::WaitForFrame();
-        w.kind = detail::RoutineWait::Kind::Until;
+        RoutineWait w = WaitForFrame();
+        w.kind = KIND;
         w.test = &Test;
         w.predicate = &m_pred;
-        detail::Park(h.promise().state, h, w);
+        Park(h.promise().state, h, w);
     }
     void await_resume() const noexcept {}
 
@@ -175,28 +177,23 @@ private:
     static bool Test(void* p) { return static_cast<bool>((*static_cast<Pred*>(p))()); }
     Pred m_pred;
 };
+
+}  // namespace detail
+
+// Resume in the first frame in which pred() holds.
+template <class Pred>
+class WaitUntil : public detail::PredicateWait<Pred, detail::RoutineWait::Kind::Until> {
+public:
+    using detail::PredicateWait<Pred, detail::RoutineWait::Kind::Until>::PredicateWait;
+};
 template <class Pred>
 WaitUntil(Pred) -> WaitUntil<Pred>;
 
 // Resume in the first frame in which pred() no longer holds.
 template <class Pred>
-class WaitWhile {
+class WaitWhile : public detail::PredicateWait<Pred, detail::RoutineWait::Kind::While> {
 public:
-    explicit WaitWhile(Pred pred) : m_pred(std::move(pred)) {}
-    bool await_ready() const noexcept { return false; }
-    void await_suspend(Routine::Handle h)
-    {
-        detail::RoutineWait w = detail::WaitForFrame();
-        w.kind = detail::RoutineWait::Kind::While;
-        w.test = &Test;
-        w.predicate = &m_pred;
-        detail::Park(h.promise().state, h, w);
-    }
-    void await_resume() const noexcept {}
-
-private:
-    static bool Test(void* p) { return static_cast<bool>((*static_cast<Pred*>(p))()); }
-    Pred m_pred;
+    using detail::PredicateWait<Pred, detail::RoutineWait::Kind::While>::PredicateWait;
 };
 template <class Pred>
 WaitWhile(Pred) -> WaitWhile<Pred>;
