@@ -1,4 +1,5 @@
 #include "gen/LevelSketch.h"
+#include "gen/GridRows.h"
 
 #include <algorithm>
 #include <array>
@@ -93,18 +94,7 @@ std::optional<LevelData> LevelSketch::Parse(const std::string& text, std::string
         }
         return std::nullopt;
     };
-    std::vector<std::string> rows;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        if (line.empty() || line[0] == ';') {
-            continue;
-        }
-        rows.push_back(line);
-    }
+    const std::vector<std::string> rows = ReadGridRows(text);
     if (rows.empty()) {
         return fail("the sketch has no rows");
     }

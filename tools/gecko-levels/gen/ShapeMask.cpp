@@ -1,4 +1,5 @@
 #include "gen/ShapeMask.h"
+#include "gen/GridRows.h"
 
 #include <algorithm>
 #include <fstream>
@@ -20,18 +21,7 @@ ShapeMask ShapeMask::Rectangle(int width, int height)
 
 std::optional<ShapeMask> ShapeMask::Parse(const std::string& text, std::string* error)
 {
-    std::vector<std::string> rows;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-        if (line.empty() || line[0] == ';') {
-            continue;
-        }
-        rows.push_back(line);
-    }
+    const std::vector<std::string> rows = ReadGridRows(text);
     const auto fail = [&](const std::string& why) -> std::optional<ShapeMask> {
         if (error) {
             *error = why;
