@@ -12,6 +12,7 @@
 #include "engine/anim/Routines.h"
 #include "engine/anim/Tweens.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Prefab.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
@@ -102,9 +103,12 @@ void BuiltBoard()
         eng::GameObject* go = eng::GameObject::Create("Main Camera");
         auto* camera = go->AddComponent<eng::Camera>();
         camera->tag = "MainCamera";
-        camera->transform().SetPosition({29.5f, 40.0f, 29.5f});
+        // Framed as the game frames a 60 x 60 board on a portrait screen.
+        camera->transform().SetPosition({29.5f, 40.0f, 31.0f});
         camera->transform().SetEulerAngles({90.0f, 0.0f, 0.0f});
-        camera->orthographicSize = 31.0f * 1334.0f / 750.0f;
+        camera->orthographicSize = 60.0f * 0.95f;
+        // The ground the board lies on is part of every frame.
+        eng::Prefab::Instantiate("Prefabs/Scene/GameScenes");
     }
     if (GeckoMgr::Instance().geckoViews().empty()) {
         Build();
@@ -198,6 +202,8 @@ void BM_DrawWholeBoard(benchmark::State& state)
     }
     state.counters["drawn"] = eng::WorldRenderer::lastStats().drawn;
     state.counters["triangles"] = eng::WorldRenderer::lastStats().triangles;
+    state.counters["renderers"] = eng::WorldRenderer::lastStats().renderers;
+    state.counters["culled"] = eng::WorldRenderer::lastStats().culled;
 }
 BENCHMARK(BM_DrawWholeBoard)->Unit(benchmark::kMillisecond);
 

@@ -43,6 +43,7 @@ struct State {
     std::vector<int> leftoverIndices;
     bool drawErrorReported = false;
     bool software = false;
+    SDL_Surface* surface = nullptr;  // what a renderer made for a surface draws into
 
     State() { g_stateAlive = true; }
     ~State()
@@ -212,6 +213,7 @@ bool Adopt(SDL_Renderer* renderer)
         return false;
     }
     s.renderer.reset(renderer);
+    s.surface = nullptr;
     s.clips.clear();
     s.clips.reserve(16);
     s.blend = SDL_BLENDMODE_BLEND;
@@ -242,7 +244,20 @@ bool Renderer::CreateForWindow(SDL_Window* window)
 bool Renderer::CreateForSurface(SDL_Surface* target)
 {
     Destroy();
-    return Adopt(SDL_CreateSoftwareRenderer(target));
+    const bool ok = Adopt(SDL_CreateSoftwareRenderer(target));
+    S().surface = ok ? target : nullptr;
+    return ok;
+}
+
+SDL_Surface* Renderer::DirectSurface()
+{
+    State& s = S();
+    if (!s.renderer || !s.surface || SDL_GetRenderTarget(s.renderer.get()) != nullptr) {
+        return nullptr;
+    }
+    // Drawing already asked for lands first, so what is drawn straight into the pixels goes over it.
+    SDL_RenderFlush(s.renderer.get());
+    return s.surface;
 }
 
 void Renderer::Destroy()

@@ -26,6 +26,9 @@ public:
     static void Destroy();
     static bool IsReady();
     static SDL_Renderer* Handle();
+    // The pixels a headless renderer draws into (drawing asked for so far is done first); nullptr when the
+    // renderer draws to a window or into a texture.
+    static SDL_Surface* DirectSurface();
     static glm::ivec2 OutputSize();
 
     static void Clear(SDL_Color colour);

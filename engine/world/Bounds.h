@@ -23,6 +23,7 @@ struct Bounds {
     }
 
     glm::vec3 size() const { return extents * 2.0f; }
+    float largestSide() const { return 2.0f * std::max(extents.x, std::max(extents.y, extents.z)); }
     glm::vec3 min() const { return center - extents; }
     glm::vec3 max() const { return center + extents; }
     void SetMinMax(const glm::vec3& lo, const glm::vec3& hi)

@@ -23,11 +23,6 @@ int HexDigit(char c)
     return -1;
 }
 
-Uint8 Channel(float v)
-{
-    return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
-}
-
 }  // namespace
 
 std::optional<glm::vec4> Colors::Parse(const nlohmann::json& value)
@@ -77,6 +72,5 @@ glm::vec4 Colors::Read(const nlohmann::json& settings, const char* key, const gl
     return fallback;
 }
 
-SDL_Color Colors::ToSDL(const glm::vec4& c) { return SDL_Color{Channel(c.x), Channel(c.y), Channel(c.z), Channel(c.w)}; }
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <optional>
 
 #include <SDL2/SDL_pixels.h>
@@ -15,7 +16,14 @@ public:
     static std::optional<glm::vec4> Parse(const nlohmann::json& value);
     // Reads key from settings when present and valid, else keeps fallback (a bad value is logged).
     static glm::vec4 Read(const nlohmann::json& settings, const char* key, const glm::vec4& fallback);
-    static SDL_Color ToSDL(const glm::vec4& c);
+    // Inline: the world pass converts every vertex's colour every frame.
+    static SDL_Color ToSDL(const glm::vec4& c)
+    {
+        return SDL_Color{Channel(c.x), Channel(c.y), Channel(c.z), Channel(c.w)};
+    }
+
+private:
+    static Uint8 Channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 };
 
 }  // namespace eng

@@ -192,6 +192,17 @@ void MeshBuilder::AddFan(std::span<const glm::vec2> outline, glm::vec2 centre, c
                          const glm::vec4& centreColor)
 {
     const int n = static_cast<int>(outline.size());
+    if (rimColor == centreColor) {
+        // One colour needs no centre: the outline is convex, so a fan from its first corner covers the same.
+        const int first = static_cast<int>(m_vertices.size());
+        for (const glm::vec2 p : outline) {
+            Vertex(p, rimColor);
+        }
+        for (int i = 1; i + 1 < n; ++i) {
+            m_triangles.insert(m_triangles.end(), {first, first + i, first + i + 1});
+        }
+        return;
+    }
     const int c = Vertex(centre, centreColor);
     const int first = static_cast<int>(m_vertices.size());
     for (const glm::vec2 p : outline) {

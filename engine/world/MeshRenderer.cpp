@@ -34,6 +34,12 @@ Bounds MeshRenderer::bounds() const
     return m_bounds;
 }
 
+const Mesh* MeshRenderer::lodMesh() const
+{
+    const MeshFilter* f = filter();
+    return f ? f->sharedMesh().get() : nullptr;
+}
+
 bool MeshRenderer::PrepareDraw(const Camera& /*camera*/, const Mesh*& mesh, glm::mat4& model)
 {
     const MeshFilter* f = filter();

@@ -14,6 +14,7 @@ class MeshRenderer : public Renderable {
     ENG_COMPONENT("MeshRenderer")
 public:
     Bounds bounds() const override;
+    const Mesh* lodMesh() const override;
     bool PrepareDraw(const Camera& camera, const Mesh*& mesh, glm::mat4& model) override;
 
     void Load(const nlohmann::json& settings) override;

@@ -12,6 +12,7 @@
 namespace eng {
 
 class Camera;
+class LodGroup;
 class Material;
 class Mesh;
 
@@ -35,6 +36,9 @@ public:
     // Ties in the draw order go by this: the order renderers were enabled in.
     std::uint64_t enableOrder() const { return m_sequence; }
 
+    // The mesh whose stand-ins decide what is drawn from afar; nullptr when there is none.
+    virtual const Mesh* lodMesh() const { return nullptr; }
+
     // What to draw for a camera: the mesh and its local-to-world matrix; false when there is nothing.
     virtual bool PrepareDraw(const Camera& camera, const Mesh*& mesh, glm::mat4& model) = 0;
 
@@ -48,6 +52,8 @@ protected:
 private:
     friend class WorldRenderer;
 
+    LodGroup* m_group = nullptr;       // the group it belongs to, if any
+    LodGroup* m_registeredIn = nullptr;  // the list it is registered in: a group's, or the world's (nullptr)
     std::vector<std::shared_ptr<Material>> m_materials;
     int m_slot = -1;
     std::uint64_t m_sequence = 0;

@@ -130,13 +130,36 @@ SoftwareRaster::~SoftwareRaster() = default;
 void SoftwareRaster::Resize(glm::ivec2 size)
 {
     size = glm::max(size, glm::ivec2(0));
-    if (size.x != m_width || size.y != m_height) {
+    if (m_attached || size.x != m_width || size.y != m_height) {
+        m_attached = false;
         m_width = size.x;
         m_height = size.y;
         m_pixels.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), 0xFF000000u);
         m_texture.reset();
     }
+    m_data = m_pixels.data();
+    m_stride = m_width;
     m_clip = {0, 0, m_width, m_height};
+}
+
+bool SoftwareRaster::Attach(SDL_Surface* surface)
+{
+    if (!surface || !surface->format || surface->format->format != FORMAT || SDL_MUSTLOCK(surface) ||
+        surface->pitch % 4 != 0 || !surface->pixels) {
+        return false;
+    }
+    if (!m_attached) {
+        m_pixels.clear();
+        m_pixels.shrink_to_fit();
+        m_texture.reset();
+    }
+    m_attached = true;
+    m_width = surface->w;
+    m_height = surface->h;
+    m_data = static_cast<std::uint32_t*>(surface->pixels);
+    m_stride = surface->pitch / 4;
+    m_clip = {0, 0, m_width, m_height};
+    return true;
 }
 
 void SoftwareRaster::Clear(const SDL_Rect& rect, SDL_Color color)
@@ -148,7 +171,7 @@ void SoftwareRaster::Clear(const SDL_Rect& rect, SDL_Color color)
     }
     const std::uint32_t value = Pack(color.a, color.r, color.g, color.b);
     for (int y = r.y; y < r.y + r.h; ++y) {
-        std::uint32_t* row = m_pixels.data() + static_cast<std::ptrdiff_t>(y) * m_width;
+        std::uint32_t* row = Row(y);
         std::fill(row + r.x, row + r.x + r.w, value);
     }
 }
@@ -166,7 +189,7 @@ std::uint32_t SoftwareRaster::PixelAt(int x, int y) const
     if (x < 0 || y < 0 || x >= m_width || y >= m_height) {
         return 0;
     }
-    return m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_width) + static_cast<std::size_t>(x)];
+    return Row(y)[x];
 }
 
 void SoftwareRaster::DrawTriangles(const Image* image, std::span<const SDL_Vertex> vertices,
@@ -176,6 +199,8 @@ void SoftwareRaster::DrawTriangles(const Image* image, std::span<const SDL_Verte
         return;
     }
     const std::size_t count = indices.empty() ? vertices.size() : indices.size();
+    const int n = static_cast<int>(vertices.size());
+    auto valid = [n](int i) { return i >= 0 && i < n; };
     for (std::size_t i = 0; i + 2 < count; i += 3) {
         if (indices.empty()) {
             Triangle(image, vertices[i], vertices[i + 1], vertices[i + 2]);
@@ -184,13 +209,154 @@ void SoftwareRaster::DrawTriangles(const Image* image, std::span<const SDL_Verte
         const int a = indices[i];
         const int b = indices[i + 1];
         const int c = indices[i + 2];
-        const int n = static_cast<int>(vertices.size());
-        if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n) {
+        if (!valid(a) || !valid(b) || !valid(c)) {
             continue;
         }
-        Triangle(image, vertices[static_cast<std::size_t>(a)], vertices[static_cast<std::size_t>(b)],
-                 vertices[static_cast<std::size_t>(c)]);
+        const SDL_Vertex& va = vertices[static_cast<std::size_t>(a)];
+        // Triangles fanning out from one corner in one colour (a flat disc) are one polygon, filled in one pass.
+        if (!image && i + 5 < count && indices[i + 3] == a && indices[i + 4] == c) {
+            std::size_t j = i + 3;
+            for (int last = c; j + 2 < count && indices[j] == a && indices[j + 1] == last && valid(indices[j + 2]);
+                 j += 3) {
+                last = indices[j + 2];
+            }
+            // Corners a, b, c, then the third corner of each further triangle.
+            const std::size_t corners = 3 + (j - i - 3) / 3;
+            m_polygon.resize(corners);
+            bool oneColour = true;
+            for (std::size_t k = 0; k < corners; ++k) {
+                const int index = k < 2 ? indices[i + k] : indices[i + 3 * (k - 2) + 2];
+                const SDL_Vertex& v = vertices[static_cast<std::size_t>(index)];
+                oneColour = oneColour && SameColor(v.color, va.color);
+                m_polygon[k] = v.position;
+            }
+            if (oneColour && FlatConvexPolygon(m_polygon, va.color)) {
+                i = j - 3;
+                continue;
+            }
+        }
+        Triangle(image, va, vertices[static_cast<std::size_t>(b)], vertices[static_cast<std::size_t>(c)]);
     }
+}
+
+bool SoftwareRaster::FlatConvexPolygon(std::span<const SDL_FPoint> corners, SDL_Color fill)
+{
+    const std::size_t n = corners.size();
+    auto after = [n](std::size_t i) { return i + 1 < n ? i + 1 : 0; };
+    auto before = [n](std::size_t i) { return i > 0 ? i - 1 : n - 1; };
+    // Convex and wound once: every turn the same way, and the height goes down and up once around.
+    float turn = 0.0f;
+    int heightChanges = 0;
+    float lastDy = 0.0f;
+    float firstDy = 0.0f;
+    std::size_t top = 0;
+    std::size_t bottom = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const SDL_FPoint& p0 = corners[i];
+        const SDL_FPoint& p1 = corners[after(i)];
+        const SDL_FPoint& p2 = corners[after(after(i))];
+        if (!(std::abs(p0.x) < MAX_COORD && std::abs(p0.y) < MAX_COORD)) {
+            return false;
+        }
+        const float cross = (p1.x - p0.x) * (p2.y - p1.y) - (p1.y - p0.y) * (p2.x - p1.x);
+        if (cross != 0.0f) {
+            if (turn != 0.0f && (cross > 0.0f) != (turn > 0.0f)) {
+                return false;
+            }
+            turn = cross;
+        }
+        const float dy = p1.y - p0.y;
+        if (dy != 0.0f) {
+            if (lastDy != 0.0f && (dy > 0.0f) != (lastDy > 0.0f)) {
+                ++heightChanges;
+            }
+            if (firstDy == 0.0f) {
+                firstDy = dy;
+            }
+            lastDy = dy;
+        }
+        if (p0.y < corners[top].y) {
+            top = i;
+        }
+        if (p0.y > corners[bottom].y) {
+            bottom = i;
+        }
+    }
+    // Round the corner from the last edge back to the first.
+    if (lastDy != 0.0f && (firstDy > 0.0f) != (lastDy > 0.0f)) {
+        ++heightChanges;
+    }
+    if (turn == 0.0f || heightChanges != 2) {
+        return false;
+    }
+
+    const int rowStart = std::max(m_clip.y, Ceil(corners[top].y - 0.5f));
+    const int rowEnd = std::min(m_clip.y + m_clip.h, Ceil(corners[bottom].y - 0.5f));
+    if (rowStart >= rowEnd || fill.a == 0) {
+        return true;
+    }
+    const std::uint32_t value = Pack(fill.a, fill.r, fill.g, fill.b);
+    const float clipLeft = static_cast<float>(m_clip.x);
+    const float clipRight = static_cast<float>(m_clip.x + m_clip.w);
+
+    // Two chains run from the top corner to the bottom one, one each way round. Rows go in runs over which
+    // neither chain changes edge. Each edge is evaluated from its upper end, as the triangle filler does, so
+    // edges shared with neighbours agree.
+    std::size_t l = top;
+    std::size_t r = top;
+    int y = rowStart;
+    while (y < rowEnd) {
+        const float yc = static_cast<float>(y) + 0.5f;
+        while (l != bottom && yc >= corners[after(l)].y) {
+            l = after(l);
+        }
+        while (r != bottom && yc >= corners[before(r)].y) {
+            r = before(r);
+        }
+        const SDL_FPoint ul = corners[l];
+        const SDL_FPoint vl = corners[after(l)];
+        const SDL_FPoint ur = corners[r];
+        const SDL_FPoint vr = corners[before(r)];
+        const float sl = vl.y > ul.y ? (vl.x - ul.x) / (vl.y - ul.y) : 0.0f;
+        const float sr = vr.y > ur.y ? (vr.x - ur.x) / (vr.y - ur.y) : 0.0f;
+        // Rows whose centre lies above the nearer edge end.
+        const float limit = std::min(l != bottom ? vl.y : corners[bottom].y, r != bottom ? vr.y : corners[bottom].y);
+        int runEnd = y + 1;
+        while (runEnd < rowEnd && static_cast<float>(runEnd) + 0.5f < limit) {
+            ++runEnd;
+        }
+        for (; y < runEnd; ++y) {
+            const float rowCentre = static_cast<float>(y) + 0.5f;
+            const float xa = ul.x + (rowCentre - ul.y) * sl;
+            const float xb = ur.x + (rowCentre - ur.y) * sr;
+            const float left = std::max(std::min(xa, xb), clipLeft);
+            const float right = std::min(std::max(xa, xb), clipRight);
+            const int x0 = Ceil(left - 0.5f);
+            const int x1 = Ceil(right - 0.5f);
+            if (x0 >= x1) {
+                continue;
+            }
+            std::uint32_t* out = Row(y) + x0;
+            const int length = x1 - x0;
+            if (fill.a == 255) {
+                int k = 0;
+                for (; k + 4 <= length; k += 4) {
+                    out[k] = value;
+                    out[k + 1] = value;
+                    out[k + 2] = value;
+                    out[k + 3] = value;
+                }
+                for (; k < length; ++k) {
+                    out[k] = value;
+                }
+            } else {
+                for (int k = 0; k < length; ++k) {
+                    out[k] = Blend(out[k], fill.a, fill.r, fill.g, fill.b);
+                }
+            }
+        }
+    }
+    return true;
 }
 
 void SoftwareRaster::Triangle(const Image* image, const SDL_Vertex& v0, const SDL_Vertex& v1, const SDL_Vertex& v2)
@@ -284,7 +450,7 @@ void SoftwareRaster::Triangle(const Image* image, const SDL_Vertex& v0, const SD
         if (x0 >= x1) {
             continue;
         }
-        std::uint32_t* row = m_pixels.data() + static_cast<std::ptrdiff_t>(y) * m_width;
+        std::uint32_t* row = Row(y);
         if (flat && !image) {
             if (opaque) {
                 std::fill(row + x0, row + x1, flatValue);
@@ -382,6 +548,9 @@ void SoftwareRaster::Triangle(const Image* image, const SDL_Vertex& v0, const SD
 
 bool SoftwareRaster::ReadBack()
 {
+    if (m_attached) {
+        return true;
+    }
     SDL_Renderer* renderer = Renderer::Handle();
     if (!renderer || m_pixels.empty()) {
         return false;
@@ -395,7 +564,7 @@ bool SoftwareRaster::ReadBack()
 
 bool SoftwareRaster::Present()
 {
-    if (m_pixels.empty() || !Renderer::IsReady()) {
+    if (m_attached || m_pixels.empty() || !Renderer::IsReady()) {
         return false;
     }
     if (!m_texture || !m_texture->Handle()) {

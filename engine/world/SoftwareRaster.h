@@ -36,7 +36,11 @@ public:
     SoftwareRaster(const SoftwareRaster&) = delete;
     SoftwareRaster& operator=(const SoftwareRaster&) = delete;
 
+    // Draws into a buffer of its own of this size (handed over by Present).
     void Resize(glm::ivec2 size);
+    // Draws straight into a surface's pixels instead (ARGB8888, unlocked); false when it cannot.
+    bool Attach(SDL_Surface* surface);
+    bool attached() const { return m_attached; }
     glm::ivec2 size() const { return {m_width, m_height}; }
 
     // Top-left pixel coordinates, as SDL's.
@@ -44,22 +48,31 @@ public:
     void SetClip(const SDL_Rect& rect);
     void DrawTriangles(const Image* image, std::span<const SDL_Vertex> vertices, std::span<const int> indices);
 
-    // The renderer's current picture into the buffer (for passes that draw over what is there).
+    // The renderer's current picture into the buffer (for passes that draw over what is there); nothing to do
+    // when attached.
     bool ReadBack();
-    // The buffer onto the renderer, replacing what is under it.
+    // The buffer onto the renderer, replacing what is under it; false when attached (the pixels are there).
     bool Present();
 
     std::uint32_t PixelAt(int x, int y) const;  // ARGB
 
 private:
     void Triangle(const Image* image, const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
+    // Fills a convex polygon in its corners' one colour; false (nothing drawn) when it is not convex.
+    bool FlatConvexPolygon(std::span<const SDL_FPoint> corners, SDL_Color color);
+
+    std::uint32_t* Row(int y) const { return m_data + static_cast<std::ptrdiff_t>(y) * m_stride; }
 
     int m_width = 0;
     int m_height = 0;
     std::vector<std::uint32_t> m_pixels;
+    std::uint32_t* m_data = nullptr;  // m_pixels, or the attached surface's
+    int m_stride = 0;                 // pixels from one row to the next
+    bool m_attached = false;
     SDL_Rect m_clip{0, 0, 0, 0};
     std::shared_ptr<Texture> m_texture;
     std::vector<std::uint32_t> m_converted;
+    std::vector<SDL_FPoint> m_polygon;
 };
 
 }  // namespace eng

@@ -14,6 +14,7 @@
 #include "engine/world/Camera.h"
 #include "engine/world/Colors.h"
 #include "engine/world/Frustum.h"
+#include "engine/world/LodGroup.h"
 #include "engine/world/Material.h"
 #include "engine/world/Mesh.h"
 #include "engine/world/Renderable.h"
@@ -26,13 +27,25 @@ namespace {
 // Vertices this close to (or behind) a perspective camera's eye are dropped with their triangles.
 constexpr float MIN_W = 1e-5f;
 
-struct Visible {
-    Renderable* renderable;
+// A renderer that passed culling, with what it draws; sorted through its key below.
+struct Prepared {
+    const Mesh* mesh;
+    const std::vector<std::shared_ptr<Material>>* materials;
+    glm::mat4 model;
+};
+
+// The draw order, kept apart from the renderers so sorting touches no renderer memory.
+struct SortKey {
+    int sortingOrder;
     float depth;  // along the camera's forward; farther draws first
+    std::uint64_t enableOrder;
+    std::uint32_t index;  // into the prepared list
 };
 
 struct State {
     std::vector<Renderable*> renderables;
+    std::vector<LodGroup*> groups;
+    int groupMembers = 0;
     std::uint64_t sequence = 0;
     std::uint64_t passes = 0;
     WorldRenderer::Raster raster = WorldRenderer::Raster::Auto;
@@ -40,7 +53,8 @@ struct State {
 
     // Kept between frames so a steady frame allocates nothing.
     std::vector<Camera*> cameras;
-    std::vector<Visible> visible;
+    std::vector<Prepared> prepared;
+    std::vector<SortKey> order;
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     std::vector<unsigned char> dropped;
@@ -105,15 +119,14 @@ SDL_Rect SdlRect(const glm::vec4& r, int screenHeight)
     return SDL_Rect{x, screenHeight - bottom - h, w, h};
 }
 
-// Projected size in pixels of a box: its larger side at its depth.
-float PixelSize(const Camera& camera, const Bounds& b, float depth, float pixelHeight)
+// Pixels one world unit covers at a depth along the camera's forward.
+float PixelsPerUnit(const Camera& camera, float depth, float pixelHeight)
 {
-    const float side = 2.0f * std::max(b.extents.x, std::max(b.extents.y, b.extents.z));
     if (camera.orthographic) {
-        return side * pixelHeight / (2.0f * std::max(camera.orthographicSize, 1e-6f));
+        return pixelHeight / (2.0f * std::max(camera.orthographicSize, 1e-6f));
     }
     const float halfHeight = std::tan(glm::radians(camera.fieldOfView) * 0.5f) * std::max(depth, 1e-3f);
-    return side * pixelHeight / (2.0f * halfHeight);
+    return pixelHeight / (2.0f * halfHeight);
 }
 
 void AppendMesh(const Mesh& mesh, const glm::mat4& toScreen, const glm::vec4& tint, bool perspective)
@@ -151,7 +164,14 @@ void AppendMesh(const Mesh& mesh, const glm::mat4& toScreen, const glm::vec4& ti
             }
         }
         out[i].position = SDL_FPoint{x, y};
-        out[i].color = colors.empty() ? flatTint : Colors::ToSDL(colors[i] * tint);
+        if (colors.empty()) {
+            out[i].color = flatTint;
+        } else if (i > 0 && colors[i] == colors[i - 1]) {
+            // Shapes come in runs of one colour.
+            out[i].color = out[i - 1].color;
+        } else {
+            out[i].color = Colors::ToSDL(colors[i] * tint);
+        }
         out[i].tex_coord = uv.empty() ? SDL_FPoint{0.0f, 0.0f} : SDL_FPoint{uv[i].x, uv[i].y};
     }
     const auto& tris = mesh.triangles();
@@ -177,6 +197,67 @@ void AppendMesh(const Mesh& mesh, const glm::mat4& toScreen, const glm::vec4& ti
 
 }  // namespace
 
+// What one camera sees, gathered before sorting.
+struct WorldRenderer::Gather {
+    const Camera& camera;
+    Frustum::Planes planes;
+    glm::vec3 eye;
+    glm::vec3 forward;
+    float pixelHeight;
+
+    void Consider(Renderable* r) const
+    {
+        State& s = S();
+        const int layer = r->gameObject().layer;
+        if (layer < 0 || layer >= 32 || (camera.cullingMask & (1u << layer)) == 0) {
+            ++s.stats.culled;
+            return;
+        }
+        const Bounds b = r->bounds();
+        if (!Frustum::TestPlanesAABB(planes, b)) {
+            ++s.stats.culled;
+            return;
+        }
+        const Mesh* mesh = nullptr;
+        glm::mat4 model(1.0f);
+        if (!r->PrepareDraw(camera, mesh, model) || !mesh) {
+            return;
+        }
+        const float depth = glm::dot(b.center - eye, forward);
+        // Stand-ins may have stand-ins of their own (an empty one hides a detail too small to see).
+        if (mesh->lod()) {
+            const float pixels = b.largestSide() * PixelsPerUnit(camera, depth, pixelHeight);
+            while (mesh->lod() && pixels < mesh->lodPixels()) {
+                mesh = mesh->lod().get();
+            }
+        }
+        if (!mesh->IsValid() || mesh->triangles().empty()) {
+            ++s.stats.culled;
+            return;
+        }
+        // Everything the draw needs from the renderer is taken now, while its memory is at hand.
+        MarkDrawn(*r, s.passes);
+        s.order.push_back({r->sortingOrder, depth, r->enableOrder(), static_cast<std::uint32_t>(s.prepared.size())});
+        s.prepared.push_back({mesh, r->sharedMaterials().empty() ? &PlainVertexColours() : &r->sharedMaterials(), model});
+    }
+
+    void ConsiderGroup(LodGroup& group) const
+    {
+        State& s = S();
+        if (group.registeredMembers().empty()) {
+            return;
+        }
+        const float depth = glm::dot(group.transform().position() - eye, forward);
+        if (PixelsPerUnit(camera, depth, pixelHeight) < group.cutoffPixelsPerUnit()) {
+            s.stats.culled += static_cast<int>(group.registeredMembers().size());
+            return;
+        }
+        for (Renderable* r : group.registeredMembers()) {
+            Consider(r);
+        }
+    }
+};
+
 void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight)
 {
     const glm::ivec2 screen(screenWidth, screenHeight);
@@ -198,7 +279,6 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
     }
 
     const glm::mat4 worldToClip = camera.projectionMatrix() * camera.worldToCameraMatrix();
-    const Frustum::Planes planes = Frustum::CalculateFrustumPlanes(worldToClip);
     // Clip space to top-left pixels: x from the rect's left, y flipped from the rect's top.
     glm::mat4 clipToPixels(1.0f);
     clipToPixels[0][0] = rect.z * 0.5f;
@@ -206,30 +286,30 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
     clipToPixels[3][0] = rect.x + rect.z * 0.5f;
     clipToPixels[3][1] = static_cast<float>(screen.y) - rect.y - rect.w * 0.5f;
     const glm::mat4 worldToPixels = clipToPixels * worldToClip;
-    const glm::vec3 eye = camera.transform().position();
-    const glm::vec3 forward = camera.transform().forward();
 
-    s.visible.clear();
-    // Room for everything once, so panning onto more of the board does not grow it mid-game.
-    s.visible.reserve(s.renderables.size());
+    const Gather gather{camera, Frustum::CalculateFrustumPlanes(worldToClip), camera.transform().position(),
+                        camera.transform().forward(), rect.w};
+    s.prepared.clear();
+    s.order.clear();
+    // Room for everything once, so panning onto more of the board does not grow them mid-game.
+    const std::size_t all = s.renderables.size() + static_cast<std::size_t>(s.groupMembers);
+    s.prepared.reserve(all);
+    s.order.reserve(all);
     for (Renderable* r : s.renderables) {
-        const int layer = r->gameObject().layer;
-        const bool inLayers = layer >= 0 && layer < 32 && (camera.cullingMask & (1u << layer)) != 0;
-        const Bounds b = inLayers ? r->bounds() : Bounds();
-        if (!inLayers || !Frustum::TestPlanesAABB(planes, b)) {
-            ++s.stats.culled;
-            continue;
-        }
-        s.visible.push_back({r, glm::dot(b.center - eye, forward)});
+        gather.Consider(r);
     }
-    std::sort(s.visible.begin(), s.visible.end(), [](const Visible& a, const Visible& b) {
-        if (a.renderable->sortingOrder != b.renderable->sortingOrder) {
-            return a.renderable->sortingOrder < b.renderable->sortingOrder;
+    for (LodGroup* group : s.groups) {
+        gather.ConsiderGroup(*group);
+    }
+
+    std::sort(s.order.begin(), s.order.end(), [](const SortKey& a, const SortKey& b) {
+        if (a.sortingOrder != b.sortingOrder) {
+            return a.sortingOrder < b.sortingOrder;
         }
         if (a.depth != b.depth) {
             return a.depth > b.depth;
         }
-        return a.renderable->enableOrder() < b.renderable->enableOrder();
+        return a.enableOrder < b.enableOrder;
     });
 
     if (s.software) {
@@ -240,35 +320,18 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
     const bool perspective = !camera.orthographic;
     s.batchTexture = nullptr;
     s.batchTexturePath = nullptr;
-    for (const Visible& v : s.visible) {
-        Renderable& r = *v.renderable;
-        const Mesh* mesh = nullptr;
-        glm::mat4 model(1.0f);
-        if (!r.PrepareDraw(camera, mesh, model) || !mesh) {
-            continue;
-        }
-        // Stand-ins may have stand-ins of their own (an empty one hides a detail too small to see).
-        if (mesh->lod()) {
-            const float pixels = PixelSize(camera, r.bounds(), v.depth, rect.w);
-            while (mesh->lod() && pixels < mesh->lodPixels()) {
-                mesh = mesh->lod().get();
-            }
-        }
-        if (!mesh->IsValid() || mesh->triangles().empty()) {
-            continue;
-        }
-        r.m_drawnPass = s.passes;
+    for (const SortKey& key : s.order) {
+        const Prepared& p = s.prepared[key.index];
         ++s.stats.drawn;
-        const glm::mat4 toScreen = worldToPixels * model;
-        const auto& materials = r.sharedMaterials().empty() ? PlainVertexColours() : r.sharedMaterials();
-        for (const auto& material : materials) {
+        const glm::mat4 toScreen = worldToPixels * p.model;
+        for (const auto& material : *p.materials) {
             const Texture* texture = material ? material->texture() : nullptr;
             if (texture != s.batchTexture) {
                 Flush();
                 s.batchTexture = texture;
                 s.batchTexturePath = material ? &material->texturePath() : nullptr;
             }
-            AppendMesh(*mesh, toScreen, material ? material->color : glm::vec4(1.0f), perspective);
+            AppendMesh(*p.mesh, toScreen, material ? material->color : glm::vec4(1.0f), perspective);
         }
     }
     Flush();
@@ -300,7 +363,7 @@ void WorldRenderer::Render()
     State& s = S();
     ++s.passes;
     s.stats = Stats{};
-    s.stats.renderers = static_cast<int>(s.renderables.size());
+    s.stats.renderers = static_cast<int>(s.renderables.size()) + s.groupMembers;
     if (!Renderer::IsReady()) {
         return;
     }
@@ -311,7 +374,9 @@ void WorldRenderer::Render()
     }
     const glm::ivec2 screen = Renderer::OutputSize();
     s.software = s.raster == Raster::Software || (s.raster == Raster::Auto && RendererIsSoftware());
-    if (s.software) {
+    if (s.software && s.softRaster.Attach(Renderer::DirectSurface())) {
+        // Drawn straight into the screen's pixels.
+    } else if (s.software) {
         s.softRaster.Resize(screen);
         // Our picture replaces the screen, so it starts from the screen unless the first camera clears it all.
         const Camera& first = *s.cameras.front();
@@ -341,15 +406,26 @@ const WorldRenderer::Stats& WorldRenderer::lastStats() { return S().stats; }
 
 std::uint64_t WorldRenderer::passCount() { return S().passes; }
 
+std::vector<Renderable*>& WorldRenderer::ListOf(LodGroup* group)
+{
+    return group ? group->m_drawList : S().renderables;
+}
+
 void WorldRenderer::Register(Renderable& r)
 {
     State& s = S();
     if (r.m_slot >= 0) {
         return;
     }
-    r.m_slot = static_cast<int>(s.renderables.size());
+    std::vector<Renderable*>& list = ListOf(r.m_group);
+    r.m_slot = static_cast<int>(list.size());
+    r.m_registeredIn = r.m_group;
     r.m_sequence = ++s.sequence;
-    s.renderables.push_back(&r);
+    list.push_back(&r);
+    if (r.m_group) {
+        ++s.groupMembers;
+        r.m_group->m_cutoffDirty = true;
+    }
 }
 
 void WorldRenderer::Unregister(Renderable& r)
@@ -358,12 +434,63 @@ void WorldRenderer::Unregister(Renderable& r)
     if (r.m_slot < 0) {
         return;
     }
+    std::vector<Renderable*>& list = ListOf(r.m_registeredIn);
     const auto slot = static_cast<std::size_t>(r.m_slot);
-    Renderable* last = s.renderables.back();
-    s.renderables[slot] = last;
+    Renderable* last = list.back();
+    list[slot] = last;
     last->m_slot = r.m_slot;
-    s.renderables.pop_back();
+    list.pop_back();
     r.m_slot = -1;
+    if (r.m_registeredIn) {
+        --s.groupMembers;
+        r.m_registeredIn->m_cutoffDirty = true;
+    }
+    r.m_registeredIn = nullptr;
+}
+
+// Moving keeps the renderer's place in the enable order, so a group changes no picture.
+void WorldRenderer::Join(LodGroup& group, Renderable& r) { Move(r, &group); }
+
+void WorldRenderer::Leave(Renderable& r) { Move(r, nullptr); }
+
+void WorldRenderer::Move(Renderable& r, LodGroup* group)
+{
+    if (r.m_group == group) {
+        return;
+    }
+    const bool registered = r.m_slot >= 0;
+    const std::uint64_t sequence = r.m_sequence;
+    Unregister(r);
+    r.m_group = group;
+    if (registered) {
+        Register(r);
+        r.m_sequence = sequence;
+    }
+}
+
+void WorldRenderer::MarkDrawn(Renderable& r, std::uint64_t pass) { r.m_drawnPass = pass; }
+
+void WorldRenderer::RegisterGroup(LodGroup& group)
+{
+    State& s = S();
+    if (group.m_slot >= 0) {
+        return;
+    }
+    group.m_slot = static_cast<int>(s.groups.size());
+    s.groups.push_back(&group);
+}
+
+void WorldRenderer::UnregisterGroup(LodGroup& group)
+{
+    State& s = S();
+    if (group.m_slot < 0) {
+        return;
+    }
+    LodGroup* last = s.groups.back();
+    s.groups[static_cast<std::size_t>(group.m_slot)] = last;
+    last->m_slot = group.m_slot;
+    s.groups.pop_back();
+    group.m_slot = -1;
 }
 
 }  // namespace eng

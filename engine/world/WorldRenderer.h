@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace eng {
 
 class Camera;
+class LodGroup;
 class Renderable;
 
 // The world pass: for every enabled camera in depth order, the renderers in its view (bounds against the
@@ -20,7 +22,7 @@ public:
         int cameras = 0;
         int renderers = 0;  // registered (enabled, active) renderers
         int drawn = 0;      // renderer draws, summed over cameras
-        int culled = 0;     // renderers outside a camera's view or layers, summed over cameras
+        int culled = 0;     // renderers outside a camera's view or layers, or too small, summed over cameras
         int triangles = 0;
         int drawCalls = 0;  // calls into the renderer (one picture upload in software)
     };
@@ -38,9 +40,19 @@ public:
     static std::uint64_t passCount();
 
 private:
+    friend class LodGroup;
     friend class Renderable;
     static void Register(Renderable& renderable);
     static void Unregister(Renderable& renderable);
+    static void RegisterGroup(LodGroup& group);
+    static void UnregisterGroup(LodGroup& group);
+    // Moves a renderer into a group's list (or back to the world's), registered or not.
+    static void Join(LodGroup& group, Renderable& renderable);
+    static void Leave(Renderable& renderable);
+    static void Move(Renderable& renderable, LodGroup* group);
+    static std::vector<Renderable*>& ListOf(LodGroup* group);
+    static void MarkDrawn(Renderable& renderable, std::uint64_t pass);
+    struct Gather;
     static void DrawCamera(Camera& camera, int screenWidth, int screenHeight);
 };
 

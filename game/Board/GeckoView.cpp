@@ -23,6 +23,7 @@
 #include "engine/world/Mesh.h"
 #include "engine/world/MeshCombiner.h"
 #include "engine/world/MeshFilter.h"
+#include "engine/world/LodGroup.h"
 #include "engine/world/MeshRenderer.h"
 #include "Frame/CoDelegator.h"
 #include "Frame/Send.h"
@@ -307,7 +308,11 @@ void GeckoView::CombineNodeMeshes(int _color)
         const std::string& name = model->tran->gameObject().name();
         eng::GameObject* layerGo = eng::GameObject::Create(name, &combinedMeshGo->transform());
         layerGo->AddComponent<eng::MeshFilter>()->SetSharedMesh(CombineWithLod(parts, name));
-        layerGo->AddComponent<eng::MeshRenderer>()->sortingOrder = model->renderer->sortingOrder;
+        auto* layerRenderer = layerGo->AddComponent<eng::MeshRenderer>();
+        layerRenderer->sortingOrder = model->renderer->sortingOrder;
+        if (auto* details = go->GetComponent<eng::LodGroup>()) {
+            details->Add(*layerRenderer);
+        }
     }
     // Tail first, so every segment lies over the one behind it, as when the gecko runs.
     for (std::size_t k = itemViews.size(); k-- > 1;) {

@@ -189,7 +189,7 @@ TEST_F(DemoPictureTest, BoardWithGeckosLinesAndShadows)
     EXPECT_TRUE(std::filesystem::exists(file));
     const auto& stats = eng::WorldRenderer::lastStats();
     EXPECT_EQ(stats.culled, 0);
-    EXPECT_EQ(stats.drawCalls, 1) << "one picture for the whole world in software";
+    EXPECT_EQ(stats.drawCalls, 0) << "headless, the world is drawn straight into the screen's pixels";
 
     // The shadow darkens the board beside a body; the assist line is red over the board.
     const glm::vec3 shadowSpot = camera->WorldToScreenPoint({1.5f, 0.0f, 4.0f});

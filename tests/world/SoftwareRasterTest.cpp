@@ -107,4 +107,77 @@ TEST(SoftwareRasterTest, BrokenTrianglesAndClipsWriteNothingOutside)
     EXPECT_EQ(lit, 200);
 }
 
+// A fan of triangles from corner 0 through the given points, in one colour unless told otherwise.
+struct Fan {
+    const char* name;
+    std::vector<SDL_FPoint> points;
+    SDL_Color color;
+    bool mixed = false;  // one corner in another colour
+};
+
+std::vector<SDL_FPoint> RegularPolygon(float cx, float cy, float radius, int corners, float turn = 0.1f)
+{
+    std::vector<SDL_FPoint> points;
+    for (int i = 0; i < corners; ++i) {
+        const float a = turn + 6.2831853f * static_cast<float>(i) / static_cast<float>(corners);
+        points.push_back({cx + radius * std::cos(a), cy + radius * std::sin(a)});
+    }
+    return points;
+}
+
+TEST(SoftwareRasterTest, FlatFansFillExactlyWhatTheirTrianglesWould)
+{
+    // Drawn in one call a flat fan is filled as one polygon; one triangle per call it cannot be. The pictures must
+    // match pixel for pixel, and shapes that are not convex polygons must fall back to their triangles.
+    const SDL_Color opaque{200, 120, 40, 255};
+    const SDL_Color translucent{40, 200, 120, 100};
+    std::vector<Fan> fans{
+        {"hexagon off the grid", RegularPolygon(31.37f, 29.81f, 13.3f, 6), opaque},
+        {"24 corners", RegularPolygon(30.5f, 30.5f, 20.0f, 24), opaque},
+        {"tiny hexagon", RegularPolygon(10.2f, 50.7f, 1.6f, 6), opaque},
+        {"translucent 12 corners", RegularPolygon(33.1f, 28.4f, 17.0f, 12), translucent},
+        {"past the clip edges", RegularPolygon(2.0f, 61.0f, 12.0f, 8), opaque},
+        {"square on pixel edges", {{10, 10}, {30, 10}, {30, 30}, {10, 30}}, opaque},
+        {"not convex", {{10, 10}, {50, 12}, {20, 20}, {48, 40}, {12, 44}}, translucent},
+        {"wound twice", RegularPolygon(32.0f, 32.0f, 20.0f, 5, 0.3f), translucent},
+        {"two colours", RegularPolygon(30.0f, 30.0f, 15.0f, 6), opaque, true},
+    };
+    // Every second corner of a pentagon in turn: a star going round twice.
+    std::vector<SDL_FPoint>& star = fans[7].points;
+    star = {star[0], star[2], star[4], star[1], star[3]};
+
+    for (const Fan& fan : fans) {
+        std::vector<SDL_Vertex> v;
+        for (std::size_t i = 0; i < fan.points.size(); ++i) {
+            const SDL_Color c = fan.mixed && i == 3 ? SDL_Color{255, 255, 255, 255} : fan.color;
+            v.push_back(V(fan.points[i].x, fan.points[i].y, c));
+        }
+        std::vector<int> idx;
+        for (int i = 1; i + 1 < static_cast<int>(v.size()); ++i) {
+            idx.insert(idx.end(), {0, i, i + 1});
+        }
+        SoftwareRaster together;
+        SoftwareRaster apart;
+        for (SoftwareRaster* r : {&together, &apart}) {
+            r->Resize({64, 64});
+            r->Clear({0, 0, 64, 64}, SDL_Color{10, 10, 10, 255});
+            r->SetClip({0, 4, 60, 56});
+        }
+        together.DrawTriangles(nullptr, v, idx);
+        for (std::size_t i = 0; i < idx.size(); i += 3) {
+            apart.DrawTriangles(nullptr, v, std::vector<int>{idx[i], idx[i + 1], idx[i + 2]});
+        }
+        int differing = 0;
+        int lit = 0;
+        for (int y = 0; y < 64; ++y) {
+            for (int x = 0; x < 64; ++x) {
+                differing += together.PixelAt(x, y) != apart.PixelAt(x, y) ? 1 : 0;
+                lit += apart.PixelAt(x, y) != 0xFF0A0A0Au ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(differing, 0) << fan.name;
+        EXPECT_GT(lit, 0) << fan.name;
+    }
+}
+
 }  // namespace

@@ -215,6 +215,9 @@ TEST_F(WorldRendererTest, CameraWithoutClearDrawsOverWhatIsThere)
         WorldRenderer::Render();
         EXPECT_TRUE(Near(Pixel(5, 5), glm::vec4(10, 120, 30, 255) / 255.0f)) << Name(raster);
         EXPECT_TRUE(Near(Pixel(W / 2, H / 2), RED)) << Name(raster);
+        // What is drawn after the world (the UI) lies over it.
+        eng::Renderer::FillRect(SDL_FRect{W / 2.0f - 2.0f, H / 2.0f - 2.0f, 4.0f, 4.0f}, SDL_Color{0, 0, 255, 255});
+        EXPECT_TRUE(Near(Pixel(W / 2, H / 2), BLUE)) << Name(raster);
     }
 }
 

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/core/ComponentRegistry.h"
+#include "engine/core/Ref.h"
+
+namespace eng {
+
+class Camera;
+class Renderable;
+
+// The details of one object (legs, eyes, a shadow) whose stand-ins end in nothing: while the camera shows a
+// world unit smaller than every member would need to draw anything, the world pass skips the members without
+// looking at them one by one. A full board has thousands of such details; that walk is most of a far frame.
+// The picture is the same as without the group: it only skips what would draw nothing. Members are measured at
+// their full size (their mesh under their parent's scale, or larger if they are now).
+// Template setting: { "renderers": ["PR_ForeLeg/LegL", ...] } (paths under the group's object).
+class LodGroup : public Component {
+    ENG_COMPONENT("LODGroup")
+public:
+    ~LodGroup() override;
+    void Load(const nlohmann::json& settings) override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // A member made by code (a merged mesh's shadow); kept until it is destroyed.
+    void Add(Renderable& renderer);
+    std::size_t memberCount() const;
+    // Members that are enabled now.
+    const std::vector<Renderable*>& registeredMembers() const { return m_drawList; }
+
+    // Pixels per world unit below which no member draws anything; 0 when some member always draws.
+    float cutoffPixelsPerUnit();
+
+private:
+    friend class WorldRenderer;
+
+    void ResolvePaths();
+
+    std::vector<std::string> m_paths;
+    bool m_resolved = false;
+    std::vector<Ref<Renderable>> m_members;
+    float m_cutoff = 0.0f;
+    bool m_cutoffDirty = true;
+
+    // Registered members, drawn when the group passes (the world pass owns these).
+    std::vector<Renderable*> m_drawList;
+    int m_slot = -1;
+};
+
+}  // namespace eng
