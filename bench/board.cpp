@@ -160,7 +160,34 @@ void BM_FrameResting(benchmark::State& state)
 }
 BENCHMARK(BM_FrameResting)->Unit(benchmark::kMicrosecond);
 
-template <bool WHOLE_FRAME>
+// Drawing is measured on the board at rest, before anything is sent crawling.
+void BM_DrawWholeBoard(benchmark::State& state)
+{
+    BuiltBoard();
+    for (auto _ : state) {
+        eng::WorldRenderer::Render();
+    }
+    state.counters["drawn"] = eng::WorldRenderer::lastStats().drawn;
+    state.counters["triangles"] = eng::WorldRenderer::lastStats().triangles;
+    state.counters["renderers"] = eng::WorldRenderer::lastStats().renderers;
+    state.counters["culled"] = eng::WorldRenderer::lastStats().culled;
+}
+BENCHMARK(BM_DrawWholeBoard)->Unit(benchmark::kMillisecond);
+
+// What a 120 Hz frame must fit: every update, then the drawing, with everything resting.
+void BM_UpdateAndDrawResting(benchmark::State& state)
+{
+    BuiltBoard();
+    for (auto _ : state) {
+        Frame();
+        eng::WorldRenderer::Render();
+    }
+}
+BENCHMARK(BM_UpdateAndDrawResting)->Unit(benchmark::kMillisecond);
+
+enum class Step { Board, Frame, FrameAndDraw };
+
+template <Step STEP>
 void BM_UpdateFiftyCrawling(benchmark::State& state)
 {
     BuiltBoard();
@@ -183,29 +210,23 @@ void BM_UpdateFiftyCrawling(benchmark::State& state)
             moving += gecko->isMoving() ? 1 : 0;
         }
         state.ResumeTiming();
-        if (WHOLE_FRAME) {
-            Frame();
-        } else {
+        if (STEP == Step::Board) {
             BoardStep();
+        } else {
+            Frame();
+        }
+        if (STEP == Step::FrameAndDraw) {
+            eng::WorldRenderer::Render();
         }
     }
     state.counters["moving"] = moving;
 }
-BENCHMARK(BM_UpdateFiftyCrawling<false>)->Name("BM_BoardUpdateFiftyCrawling")->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_UpdateFiftyCrawling<true>)->Name("BM_FrameFiftyCrawling")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateFiftyCrawling<Step::Board>)->Name("BM_BoardUpdateFiftyCrawling")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateFiftyCrawling<Step::Frame>)->Name("BM_FrameFiftyCrawling")->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateFiftyCrawling<Step::FrameAndDraw>)
+    ->Name("BM_UpdateAndDrawFiftyCrawling")
+    ->Unit(benchmark::kMillisecond);
 
-void BM_DrawWholeBoard(benchmark::State& state)
-{
-    BuiltBoard();
-    for (auto _ : state) {
-        eng::WorldRenderer::Render();
-    }
-    state.counters["drawn"] = eng::WorldRenderer::lastStats().drawn;
-    state.counters["triangles"] = eng::WorldRenderer::lastStats().triangles;
-    state.counters["renderers"] = eng::WorldRenderer::lastStats().renderers;
-    state.counters["culled"] = eng::WorldRenderer::lastStats().culled;
-}
-BENCHMARK(BM_DrawWholeBoard)->Unit(benchmark::kMillisecond);
 
 void BM_TapResolution(benchmark::State& state)
 {

@@ -30,6 +30,8 @@ constexpr float MIN_W = 1e-5f;
 // A renderer that passed culling, with what it draws; sorted through its key below.
 struct Prepared {
     const Mesh* mesh;
+    // One material is taken out (most renderers have one); more are read from the renderer's list.
+    const Material* material;
     const std::vector<std::shared_ptr<Material>>* materials;
     glm::mat4 model;
 };
@@ -71,13 +73,6 @@ State& S()
 {
     static State s;
     return s;
-}
-
-// A renderer without materials draws once, in its vertex colours.
-const std::vector<std::shared_ptr<Material>>& PlainVertexColours()
-{
-    static const std::vector<std::shared_ptr<Material>> none{nullptr};
-    return none;
 }
 
 bool RendererIsSoftware()
@@ -238,7 +233,9 @@ struct WorldRenderer::Gather {
         // Everything the draw needs from the renderer is taken now, while its memory is at hand.
         MarkDrawn(*r, s.passes);
         s.order.push_back({r->sortingOrder, depth, r->enableOrder(), static_cast<std::uint32_t>(s.prepared.size())});
-        s.prepared.push_back({mesh, r->sharedMaterials().empty() ? &PlainVertexColours() : &r->sharedMaterials(), model});
+        const auto& materials = r->sharedMaterials();
+        s.prepared.push_back({mesh, materials.size() == 1 ? materials.front().get() : nullptr,
+                              materials.size() > 1 ? &materials : nullptr, model});
     }
 
     void ConsiderGroup(LodGroup& group) const
@@ -324,7 +321,7 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
         const Prepared& p = s.prepared[key.index];
         ++s.stats.drawn;
         const glm::mat4 toScreen = worldToPixels * p.model;
-        for (const auto& material : *p.materials) {
+        auto draw = [&](const Material* material) {
             const Texture* texture = material ? material->texture() : nullptr;
             if (texture != s.batchTexture) {
                 Flush();
@@ -332,6 +329,14 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
                 s.batchTexturePath = material ? &material->texturePath() : nullptr;
             }
             AppendMesh(*p.mesh, toScreen, material ? material->color : glm::vec4(1.0f), perspective);
+        };
+        if (p.materials) {
+            for (const auto& material : *p.materials) {
+                draw(material.get());
+            }
+        } else {
+            // A renderer without materials draws once, in its vertex colours.
+            draw(p.material);
         }
     }
     Flush();

@@ -9,6 +9,7 @@
 #include "BoardFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/world/LodGroup.h"
 #include "engine/world/Mesh.h"
 #include "engine/world/MeshFilter.h"
 
@@ -211,6 +212,12 @@ TEST_F(GeckoBodyTest, AZoomedOutRestingGeckoSwitchesItsMergedMeshesDownEveryStan
             EXPECT_GT(merged->lodPixels(), node->lodPixels() * 2.0f) << name;
         }
     }
+    // The details that vanish (legs, eyes, lids, shadows, the merged shadows) are one group the world pass skips
+    // whole on a far board; one that never vanished would keep the whole group looked at.
+    auto* details = gecko.go->GetComponent<eng::LodGroup>();
+    ASSERT_NE(details, nullptr);
+    EXPECT_EQ(details->memberCount(), 7u + static_cast<std::size_t>(layers.childCount()));
+    EXPECT_GT(details->cutoffPixelsPerUnit(), 0.0f);
     Send::SendMsg(SendType::GameOver);
 }
 
