@@ -193,17 +193,25 @@ eng::Routine TapBlocked(const Command& c)
         co_return;
     }
     GeckoMgr& mgr = GeckoMgr::Instance();
+    // Taps are not taken while the opening camera glides; the choice below asks how a tap would resolve.
+    const double settle = eng::Time::time() + CAMERA_SETTLE_TIMEOUT;
+    while (GeckoMgr::PointerBlocksTap() && eng::Time::time() < settle) {
+        co_await eng::NextFrame{};
+    }
     GeckoView* chosen = nullptr;
-    for (GeckoView* gecko : mgr.reresidueGeckoViews()) {
-        PointView* head = gecko->HeadPoint();
-        if (!head || gecko->isMoving() || gecko->isHit || mgr.IsPathClear(*gecko)) {
-            continue;
-        }
-        // Taken only when no free gecko nearby would get the tap instead.
-        const glm::vec3 at(static_cast<float>(head->pos.x), 0.0f, static_cast<float>(head->pos.y));
-        if (mgr.ResolveTap(*head, at) == gecko) {
-            chosen = gecko;
-            break;
+    // A gecko that has not struck yet first, so the tap costs a heart.
+    for (const bool struckBefore : {false, true}) {
+        for (GeckoView* gecko : mgr.reresidueGeckoViews()) {
+            PointView* head = gecko->HeadPoint();
+            if (chosen || !head || gecko->isMoving() || gecko->isHit || gecko->info().DoDamage() != struckBefore ||
+                mgr.IsPathClear(*gecko)) {
+                continue;
+            }
+            // Taken only when no free gecko nearby would get the tap instead.
+            const glm::vec3 at(static_cast<float>(head->pos.x), 0.0f, static_cast<float>(head->pos.y));
+            if (mgr.ResolveTap(*head, at) == gecko) {
+                chosen = gecko;
+            }
         }
     }
     if (!chosen) {

@@ -1,16 +1,52 @@
 #include "Frame/ScreenHooks.h"
 
+#include <spdlog/spdlog.h>
+
 #include "Board/GeckoMgr.h"
+#include "Frame/Send.h"
 #include "Frame/GameStateMgr.h"
 #include "Frame/TestScene.h"
+#include "Levels/LevelInfo.h"
 #include "Meta/WorldViewMgr.h"
 #include "UI/Framework/LoadingWindow.h"
 #include "UI/Framework/QZMsgTipWindow.h"
 #include "UI/Framework/WindowMgr.h"
 #include "UI/Showcase/Showcase.h"
 
+namespace {
+
+// The battle screen's heart rule, kept here until that screen exists: each damage takes a heart of the level's
+// record (saved at once), and the last one lost fails the level.
+class BoardHearts {
+public:
+    static void Install()
+    {
+        static BoardHearts hearts;
+        Send::RegisterMsg(SendType::DoDamage, {&hearts, &BoardHearts::OnDoDamage});
+    }
+
+private:
+    void OnDoDamage(const SendArgs&)
+    {
+        GeckoMgr& board = GeckoMgr::Instance();
+        LevelInfo* record = board.currentLevelInfo();
+        if (!record || board.isFail()) {
+            return;
+        }
+        record->SetHeart(record->Heart() - 1);
+        spdlog::info("Hearts left: {}", record->Heart());
+        if (record->Heart() <= 0) {
+            Send::SendMsg(SendType::GameIsFail, {record});
+        }
+    }
+};
+
+}  // namespace
+
 void InstallScreenHooks(const ScreenChoice& choice)
 {
+    BoardHearts::Install();
+
     // Every state switch closes the window groups; until the home screen exists the main state shows the
     // engine's test scene or the interface showcase.
     GameStateMgr::Instance().SetScreens({[](int group) { WindowMgr::Instance().CloseGroupWindow(group); },

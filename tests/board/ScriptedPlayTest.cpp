@@ -112,11 +112,27 @@ TEST_F(ScriptedPlayTest, AFailedExpectationStopsTheRunWithAMessage)
     EXPECT_NE(Read(log).find("geckos-left is 22, not 99"), std::string::npos) << Read(log);
 }
 
+TEST_F(ScriptedPlayTest, EachStrikingGeckoCostsOneHeartAndTheLastFailsTheLevel)
+{
+    const fs::path script = Script("hearts.txt",
+                                   "tap-blocked\n"
+                                   "expect hearts 2\n"
+                                   "tap-blocked\n"
+                                   "expect hearts 1\n"
+                                   "tap-blocked\n"
+                                   "expect hearts 0\n"
+                                   "expect state failed\n");
+    const fs::path log = m_dir / "run.log";
+    EXPECT_EQ(Run(script, "12", log), 0) << Read(log);
+}
+
 TEST_F(ScriptedPlayTest, ALevelKilledHalfWayContinuesWithTheSameGeckosGone)
 {
-    // The first run removes five geckos and is then killed without any chance to save.
+    // The first run removes five geckos, loses a heart and is then killed without any chance to save.
     const fs::path first = Script("first.txt",
                                   "solve 5\n"
+                                  "tap-blocked\n"
+                                  "expect hearts 2\n"
                                   "expect geckos-left 17\n"
                                   "wait 600\n");
     const fs::path log = m_dir / "first.log";
@@ -133,7 +149,7 @@ TEST_F(ScriptedPlayTest, ALevelKilledHalfWayContinuesWithTheSameGeckosGone)
 
     const fs::path second = Script("second.txt",
                                    "expect geckos-left 17\n"
-                                   "expect hearts 3\n"
+                                   "expect hearts 2\n"
                                    "expect progress 0\n"
                                    "expect LEVEL_Main_12_LEVEL_CONTIUNE 1\n"
                                    "solve\n"
