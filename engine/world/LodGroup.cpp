@@ -100,6 +100,8 @@ void LodGroup::OnDisable()
 
 void LodGroup::Add(Renderable& renderer)
 {
+    // Merged meshes come and go as a gecko rests and moves: the gone ones are dropped here.
+    std::erase_if(m_members, [](const Ref<Renderable>& r) { return !r.Get(); });
     m_members.emplace_back(&renderer);
     if (m_slot >= 0) {
         WorldRenderer::Join(*this, renderer);
