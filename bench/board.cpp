@@ -164,6 +164,7 @@ BENCHMARK(BM_FrameResting)->Unit(benchmark::kMicrosecond);
 void BM_DrawWholeBoard(benchmark::State& state)
 {
     BuiltBoard();
+    eng::WorldRenderer::SetSoftwareThreads(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         eng::WorldRenderer::Render();
     }
@@ -172,12 +173,14 @@ void BM_DrawWholeBoard(benchmark::State& state)
     state.counters["renderers"] = eng::WorldRenderer::lastStats().renderers;
     state.counters["culled"] = eng::WorldRenderer::lastStats().culled;
 }
-BENCHMARK(BM_DrawWholeBoard)->Unit(benchmark::kMillisecond);
+// Filled by one thread and by two.
+BENCHMARK(BM_DrawWholeBoard)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 // What a 120 Hz frame must fit: every update, then the drawing, with everything resting.
 void BM_UpdateAndDrawResting(benchmark::State& state)
 {
     BuiltBoard();
+    eng::WorldRenderer::SetSoftwareThreads(0);
     for (auto _ : state) {
         Frame();
         eng::WorldRenderer::Render();
@@ -220,6 +223,10 @@ void BM_UpdateFiftyCrawling(benchmark::State& state)
         }
     }
     state.counters["moving"] = moving;
+    if (STEP == Step::FrameAndDraw) {
+        state.counters["drawn"] = eng::WorldRenderer::lastStats().drawn;
+        state.counters["triangles"] = eng::WorldRenderer::lastStats().triangles;
+    }
 }
 BENCHMARK(BM_UpdateFiftyCrawling<Step::Board>)->Name("BM_BoardUpdateFiftyCrawling")->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_UpdateFiftyCrawling<Step::Frame>)->Name("BM_FrameFiftyCrawling")->Unit(benchmark::kMicrosecond);

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <map>
+#include <system_error>
 
 #include <SDL2/SDL_image.h>
 #include <glm/common.hpp>
@@ -125,7 +126,58 @@ const SoftwareRaster::Image* SoftwareRaster::LoadImage(const std::string& resour
 void SoftwareRaster::ClearImages() { Images().clear(); }
 
 SoftwareRaster::SoftwareRaster() = default;
-SoftwareRaster::~SoftwareRaster() = default;
+
+SoftwareRaster::~SoftwareRaster()
+{
+    if (m_helper && m_helper->thread.joinable()) {
+        {
+            const std::lock_guard<std::mutex> lock(m_helper->mutex);
+            m_helper->stop = true;
+        }
+        m_helper->wake.notify_one();
+        m_helper->thread.join();
+    }
+}
+
+void SoftwareRaster::SetThreads(int threads)
+{
+    m_threads = std::clamp(threads, 0, 2);
+}
+
+bool SoftwareRaster::StartHelper()
+{
+    const int wanted = m_threads > 0 ? m_threads : (std::thread::hardware_concurrency() > 1 ? 2 : 1);
+    if (wanted < 2 || m_helperFailed) {
+        return false;
+    }
+    if (m_helper) {
+        return true;
+    }
+    auto helper = std::make_unique<Helper>();
+    try {
+        helper->thread = std::thread([this, h = helper.get()] {
+            std::unique_lock<std::mutex> lock(h->mutex);
+            for (;;) {
+                h->wake.wait(lock, [h] { return h->pending || h->stop; });
+                if (h->stop) {
+                    return;
+                }
+                lock.unlock();
+                DrawBand(h->band, h->image, h->vertices, h->indices);
+                lock.lock();
+                h->pending = false;
+                h->done.notify_one();
+            }
+        });
+    } catch (const std::system_error& e) {
+        // A build without threads (a browser without them) draws on one.
+        spdlog::warn("World drawing stays on one thread: {}", e.what());
+        m_helperFailed = true;
+        return false;
+    }
+    m_helper = std::move(helper);
+    return true;
+}
 
 void SoftwareRaster::Resize(glm::ivec2 size)
 {
@@ -199,11 +251,39 @@ void SoftwareRaster::DrawTriangles(const Image* image, std::span<const SDL_Verte
         return;
     }
     const std::size_t count = indices.empty() ? vertices.size() : indices.size();
+    // Two threads fill the upper and the lower half of the clip: the same triangles, in the same order, so the
+    // picture is the same as from one.
+    if (count / 3 >= SPLIT_TRIANGLES && m_clip.h >= 2 && StartHelper()) {
+        const int half = m_clip.h / 2;
+        m_band.clip = {m_clip.x, m_clip.y, m_clip.w, half};
+        Helper& h = *m_helper;
+        {
+            const std::lock_guard<std::mutex> lock(h.mutex);
+            h.band.clip = {m_clip.x, m_clip.y + half, m_clip.w, m_clip.h - half};
+            h.image = image;
+            h.vertices = vertices;
+            h.indices = indices;
+            h.pending = true;
+        }
+        h.wake.notify_one();
+        DrawBand(m_band, image, vertices, indices);
+        std::unique_lock<std::mutex> lock(h.mutex);
+        h.done.wait(lock, [&h] { return !h.pending; });
+        return;
+    }
+    m_band.clip = m_clip;
+    DrawBand(m_band, image, vertices, indices);
+}
+
+void SoftwareRaster::DrawBand(Band& band, const Image* image, std::span<const SDL_Vertex> vertices,
+                              std::span<const int> indices)
+{
+    const std::size_t count = indices.empty() ? vertices.size() : indices.size();
     const int n = static_cast<int>(vertices.size());
     auto valid = [n](int i) { return i >= 0 && i < n; };
     for (std::size_t i = 0; i + 2 < count; i += 3) {
         if (indices.empty()) {
-            Triangle(image, vertices[i], vertices[i + 1], vertices[i + 2]);
+            Triangle(band, image, vertices[i], vertices[i + 1], vertices[i + 2]);
             continue;
         }
         const int a = indices[i];
@@ -222,42 +302,58 @@ void SoftwareRaster::DrawTriangles(const Image* image, std::span<const SDL_Verte
             }
             // Corners a, b, c, then the third corner of each further triangle.
             const std::size_t corners = 3 + (j - i - 3) / 3;
-            m_polygon.resize(corners);
+            band.polygon.resize(corners);
             bool oneColour = true;
             for (std::size_t k = 0; k < corners; ++k) {
                 const int index = k < 2 ? indices[i + k] : indices[i + 3 * (k - 2) + 2];
                 const SDL_Vertex& v = vertices[static_cast<std::size_t>(index)];
                 oneColour = oneColour && SameColor(v.color, va.color);
-                m_polygon[k] = v.position;
+                band.polygon[k] = v.position;
             }
-            if (oneColour && FlatConvexPolygon(m_polygon, va.color)) {
+            if (oneColour && FlatConvexPolygon(band, band.polygon, va.color)) {
                 i = j - 3;
                 continue;
             }
         }
-        Triangle(image, va, vertices[static_cast<std::size_t>(b)], vertices[static_cast<std::size_t>(c)]);
+        Triangle(band, image, va, vertices[static_cast<std::size_t>(b)], vertices[static_cast<std::size_t>(c)]);
     }
 }
 
-bool SoftwareRaster::FlatConvexPolygon(std::span<const SDL_FPoint> corners, SDL_Color fill)
+bool SoftwareRaster::FlatConvexPolygon(const Band& band, std::span<const SDL_FPoint> corners, SDL_Color fill)
 {
+    const SDL_Rect& clip = band.clip;
     const std::size_t n = corners.size();
     auto after = [n](std::size_t i) { return i + 1 < n ? i + 1 : 0; };
     auto before = [n](std::size_t i) { return i > 0 ? i - 1 : n - 1; };
+    std::size_t top = 0;
+    std::size_t bottom = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const SDL_FPoint& p = corners[i];
+        if (!(std::abs(p.x) < MAX_COORD && std::abs(p.y) < MAX_COORD)) {
+            return false;
+        }
+        if (p.y < corners[top].y) {
+            top = i;
+        }
+        if (p.y > corners[bottom].y) {
+            bottom = i;
+        }
+    }
+    // Outside these rows its triangles would draw nothing either, convex or not.
+    const int rowStart = std::max(clip.y, Ceil(corners[top].y - 0.5f));
+    const int rowEnd = std::min(clip.y + clip.h, Ceil(corners[bottom].y - 0.5f));
+    if (rowStart >= rowEnd) {
+        return true;
+    }
     // Convex and wound once: every turn the same way, and the height goes down and up once around.
     float turn = 0.0f;
     int heightChanges = 0;
     float lastDy = 0.0f;
     float firstDy = 0.0f;
-    std::size_t top = 0;
-    std::size_t bottom = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const SDL_FPoint& p0 = corners[i];
         const SDL_FPoint& p1 = corners[after(i)];
         const SDL_FPoint& p2 = corners[after(after(i))];
-        if (!(std::abs(p0.x) < MAX_COORD && std::abs(p0.y) < MAX_COORD)) {
-            return false;
-        }
         const float cross = (p1.x - p0.x) * (p2.y - p1.y) - (p1.y - p0.y) * (p2.x - p1.x);
         if (cross != 0.0f) {
             if (turn != 0.0f && (cross > 0.0f) != (turn > 0.0f)) {
@@ -275,12 +371,6 @@ bool SoftwareRaster::FlatConvexPolygon(std::span<const SDL_FPoint> corners, SDL_
             }
             lastDy = dy;
         }
-        if (p0.y < corners[top].y) {
-            top = i;
-        }
-        if (p0.y > corners[bottom].y) {
-            bottom = i;
-        }
     }
     // Round the corner from the last edge back to the first.
     if (lastDy != 0.0f && (firstDy > 0.0f) != (lastDy > 0.0f)) {
@@ -289,15 +379,12 @@ bool SoftwareRaster::FlatConvexPolygon(std::span<const SDL_FPoint> corners, SDL_
     if (turn == 0.0f || heightChanges != 2) {
         return false;
     }
-
-    const int rowStart = std::max(m_clip.y, Ceil(corners[top].y - 0.5f));
-    const int rowEnd = std::min(m_clip.y + m_clip.h, Ceil(corners[bottom].y - 0.5f));
-    if (rowStart >= rowEnd || fill.a == 0) {
+    if (fill.a == 0) {
         return true;
     }
     const std::uint32_t value = Pack(fill.a, fill.r, fill.g, fill.b);
-    const float clipLeft = static_cast<float>(m_clip.x);
-    const float clipRight = static_cast<float>(m_clip.x + m_clip.w);
+    const float clipLeft = static_cast<float>(clip.x);
+    const float clipRight = static_cast<float>(clip.x + clip.w);
 
     // Two chains run from the top corner to the bottom one, one each way round. Rows go in runs over which
     // neither chain changes edge. Each edge is evaluated from its upper end, as the triangle filler does, so
@@ -359,8 +446,10 @@ bool SoftwareRaster::FlatConvexPolygon(std::span<const SDL_FPoint> corners, SDL_
     return true;
 }
 
-void SoftwareRaster::Triangle(const Image* image, const SDL_Vertex& v0, const SDL_Vertex& v1, const SDL_Vertex& v2)
+void SoftwareRaster::Triangle(const Band& band, const Image* image, const SDL_Vertex& v0, const SDL_Vertex& v1,
+                              const SDL_Vertex& v2)
 {
+    const SDL_Rect& clip = band.clip;
     const SDL_FPoint& p0 = v0.position;
     const SDL_FPoint& p1 = v1.position;
     const SDL_FPoint& p2 = v2.position;
@@ -379,14 +468,14 @@ void SoftwareRaster::Triangle(const Image* image, const SDL_Vertex& v0, const SD
     const float minX = std::min(p0.x, std::min(p1.x, p2.x));
     const float maxX = std::max(p0.x, std::max(p1.x, p2.x));
     // Rows whose centre y + 0.5 lies in [minY, maxY).
-    const int rowStart = std::max(m_clip.y, Ceil(minY - 0.5f));
-    const int rowEnd = std::min(m_clip.y + m_clip.h, Ceil(maxY - 0.5f));
-    if (rowStart >= rowEnd || maxX < static_cast<float>(m_clip.x) ||
-        minX > static_cast<float>(m_clip.x + m_clip.w)) {
+    const int rowStart = std::max(clip.y, Ceil(minY - 0.5f));
+    const int rowEnd = std::min(clip.y + clip.h, Ceil(maxY - 0.5f));
+    if (rowStart >= rowEnd || maxX < static_cast<float>(clip.x) ||
+        minX > static_cast<float>(clip.x + clip.w)) {
         return;
     }
-    const float clipLeft = static_cast<float>(m_clip.x);
-    const float clipRight = static_cast<float>(m_clip.x + m_clip.w);
+    const float clipLeft = static_cast<float>(clip.x);
+    const float clipRight = static_cast<float>(clip.x + clip.w);
 
     // Corners by height; the long edge runs from top to bottom, the two short ones meet at the middle corner.
     const SDL_FPoint* top = &p0;

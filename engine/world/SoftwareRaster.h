@@ -1,9 +1,12 @@
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <SDL2/SDL_rect.h>
@@ -47,6 +50,8 @@ public:
     void Clear(const SDL_Rect& rect, SDL_Color color);
     void SetClip(const SDL_Rect& rect);
     void DrawTriangles(const Image* image, std::span<const SDL_Vertex> vertices, std::span<const int> indices);
+    // Threads that fill a large batch (each its own rows): 1, 2, or 0 for 2 when the machine has the cores.
+    void SetThreads(int threads);
 
     // The renderer's current picture into the buffer (for passes that draw over what is there); nothing to do
     // when attached.
@@ -57,9 +62,31 @@ public:
     std::uint32_t PixelAt(int x, int y) const;  // ARGB
 
 private:
-    void Triangle(const Image* image, const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
+    // The rows one thread fills, with its scratch.
+    struct Band {
+        SDL_Rect clip{0, 0, 0, 0};
+        std::vector<SDL_FPoint> polygon;
+    };
+    struct Helper {
+        std::thread thread;
+        std::mutex mutex;
+        std::condition_variable wake;
+        std::condition_variable done;
+        bool pending = false;
+        bool stop = false;
+        Band band;
+        const Image* image = nullptr;
+        std::span<const SDL_Vertex> vertices;
+        std::span<const int> indices;
+    };
+    // Below this many triangles a batch is not worth a hand-over.
+    static constexpr std::size_t SPLIT_TRIANGLES = 64;
+
+    bool StartHelper();
+    void DrawBand(Band& band, const Image* image, std::span<const SDL_Vertex> vertices, std::span<const int> indices);
+    void Triangle(const Band& band, const Image* image, const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
     // Fills a convex polygon in its corners' one colour; false (nothing drawn) when it is not convex.
-    bool FlatConvexPolygon(std::span<const SDL_FPoint> corners, SDL_Color color);
+    bool FlatConvexPolygon(const Band& band, std::span<const SDL_FPoint> corners, SDL_Color color);
 
     std::uint32_t* Row(int y) const { return m_data + static_cast<std::ptrdiff_t>(y) * m_stride; }
 
@@ -72,7 +99,10 @@ private:
     SDL_Rect m_clip{0, 0, 0, 0};
     std::shared_ptr<Texture> m_texture;
     std::vector<std::uint32_t> m_converted;
-    std::vector<SDL_FPoint> m_polygon;
+    Band m_band;
+    int m_threads = 0;
+    bool m_helperFailed = false;
+    std::unique_ptr<Helper> m_helper;
 };
 
 }  // namespace eng

@@ -405,6 +405,8 @@ void WorldRenderer::Render()
 
 void WorldRenderer::SetRaster(Raster raster) { S().raster = raster; }
 
+void WorldRenderer::SetSoftwareThreads(int threads) { S().softRaster.SetThreads(threads); }
+
 WorldRenderer::Raster WorldRenderer::raster() { return S().raster; }
 
 const WorldRenderer::Stats& WorldRenderer::lastStats() { return S().stats; }

@@ -34,6 +34,8 @@ public:
     static void Render();
 
     static void SetRaster(Raster raster);
+    // Threads our rasteriser fills a large batch with: 1, 2, or 0 for 2 when the machine has the cores.
+    static void SetSoftwareThreads(int threads);
     static Raster raster();
     static const Stats& lastStats();
     // Counts world passes; a renderer drawn in the latest one reports isVisible.

@@ -180,4 +180,52 @@ TEST(SoftwareRasterTest, FlatFansFillExactlyWhatTheirTrianglesWould)
     }
 }
 
+TEST(SoftwareRasterTest, TwoThreadsPaintWhatOneDoes)
+{
+    // Overlapping discs, translucent ones and shaded triangles in one batch: the order they cover each pixel in
+    // decides the picture, so the halves two threads fill must each keep it.
+    std::vector<SDL_Vertex> v;
+    std::vector<int> idx;
+    std::uint32_t seed = 12345;
+    auto next = [&seed](float range) {
+        seed = seed * 1664525u + 1013904223u;
+        return range * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int shape = 0; shape < 300; ++shape) {
+        const int first = static_cast<int>(v.size());
+        const auto shade = static_cast<Uint8>(next(255.0f));
+        const SDL_Color c{shade, static_cast<Uint8>(255 - shade), 90, static_cast<Uint8>(shape % 3 ? 255 : 120)};
+        if (shape % 5 == 0) {
+            v.push_back(V(next(200.0f), next(300.0f), c));
+            v.push_back(V(next(200.0f), next(300.0f), SDL_Color{255, 255, 255, 255}));
+            v.push_back(V(next(200.0f), next(300.0f), SDL_Color{0, 0, 0, 200}));
+            idx.insert(idx.end(), {first, first + 1, first + 2});
+            continue;
+        }
+        for (const SDL_FPoint& p : RegularPolygon(next(200.0f), next(300.0f), 2.0f + next(30.0f), 6 + shape % 7)) {
+            v.push_back(V(p.x, p.y, c));
+        }
+        for (int i = first + 1; i + 1 < static_cast<int>(v.size()); ++i) {
+            idx.insert(idx.end(), {first, i, i + 1});
+        }
+    }
+    SoftwareRaster one;
+    SoftwareRaster two;
+    one.SetThreads(1);
+    two.SetThreads(2);
+    for (SoftwareRaster* r : {&one, &two}) {
+        r->Resize({200, 300});
+        r->Clear({0, 0, 200, 300}, SDL_Color{10, 10, 10, 255});
+        r->SetClip({3, 5, 190, 283});
+        r->DrawTriangles(nullptr, v, idx);
+    }
+    int differing = 0;
+    for (int y = 0; y < 300; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            differing += one.PixelAt(x, y) != two.PixelAt(x, y) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 }  // namespace
