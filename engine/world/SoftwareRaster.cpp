@@ -163,7 +163,7 @@ bool SoftwareRaster::StartHelper()
                     return;
                 }
                 lock.unlock();
-                DrawBand(h->band, h->image, h->vertices, h->indices);
+                h->work(h->context, 1);
                 lock.lock();
                 h->pending = false;
                 h->done.notify_one();
@@ -244,6 +244,17 @@ std::uint32_t SoftwareRaster::PixelAt(int x, int y) const
     return Row(y)[x];
 }
 
+namespace {
+
+struct TriangleBatch {
+    SoftwareRaster* raster;
+    const SoftwareRaster::Image* image;
+    std::span<const SDL_Vertex> vertices;
+    std::span<const int> indices;
+};
+
+}  // namespace
+
 void SoftwareRaster::DrawTriangles(const Image* image, std::span<const SDL_Vertex> vertices,
                                    std::span<const int> indices)
 {
@@ -251,29 +262,55 @@ void SoftwareRaster::DrawTriangles(const Image* image, std::span<const SDL_Verte
         return;
     }
     const std::size_t count = indices.empty() ? vertices.size() : indices.size();
+    if (count / 3 < SPLIT_TRIANGLES) {
+        m_band.clip = m_clip;
+        DrawBand(m_band, image, vertices, indices);
+        return;
+    }
+    TriangleBatch batch{this, image, vertices, indices};
+    ForEachBand(
+        [](void* context, int band) {
+            const auto& b = *static_cast<const TriangleBatch*>(context);
+            b.raster->DrawInBand(band, b.image, b.vertices, b.indices);
+        },
+        &batch);
+}
+
+void SoftwareRaster::ForEachBand(BandWork work, void* context)
+{
     // Two threads fill the upper and the lower half of the clip: the same triangles, in the same order, so the
     // picture is the same as from one.
-    if (count / 3 >= SPLIT_TRIANGLES && m_clip.h >= 2 && StartHelper()) {
+    if (m_clip.h >= 2 && StartHelper()) {
         const int half = m_clip.h / 2;
         m_band.clip = {m_clip.x, m_clip.y, m_clip.w, half};
         Helper& h = *m_helper;
         {
             const std::lock_guard<std::mutex> lock(h.mutex);
             h.band.clip = {m_clip.x, m_clip.y + half, m_clip.w, m_clip.h - half};
-            h.image = image;
-            h.vertices = vertices;
-            h.indices = indices;
+            h.work = work;
+            h.context = context;
             h.pending = true;
         }
         h.wake.notify_one();
-        DrawBand(m_band, image, vertices, indices);
+        work(context, 0);
         std::unique_lock<std::mutex> lock(h.mutex);
         h.done.wait(lock, [&h] { return !h.pending; });
         return;
     }
     m_band.clip = m_clip;
-    DrawBand(m_band, image, vertices, indices);
+    work(context, 0);
 }
+
+void SoftwareRaster::DrawInBand(int band, const Image* image, std::span<const SDL_Vertex> vertices,
+                                std::span<const int> indices)
+{
+    Band& b = BandAt(band);
+    if (b.clip.w > 0 && b.clip.h > 0) {
+        DrawBand(b, image, vertices, indices);
+    }
+}
+
+SDL_Rect SoftwareRaster::BandClip(int band) const { return band == 0 ? m_band.clip : m_helper->band.clip; }
 
 void SoftwareRaster::DrawBand(Band& band, const Image* image, std::span<const SDL_Vertex> vertices,
                               std::span<const int> indices)

@@ -53,6 +53,14 @@ public:
     // Threads that fill a large batch (each its own rows): 1, 2, or 0 for 2 when the machine has the cores.
     void SetThreads(int threads);
 
+    // Runs work once per band of rows of the clip: the upper band on this thread, the lower on a helper at the
+    // same time (or one band of all rows). From inside, DrawInBand fills triangles within the band's rows; what
+    // work reads must not change meanwhile, and it must not call into SDL.
+    using BandWork = void (*)(void* context, int band);
+    void ForEachBand(BandWork work, void* context);
+    void DrawInBand(int band, const Image* image, std::span<const SDL_Vertex> vertices, std::span<const int> indices);
+    SDL_Rect BandClip(int band) const;
+
     // The renderer's current picture into the buffer (for passes that draw over what is there); nothing to do
     // when attached.
     bool ReadBack();
@@ -75,14 +83,14 @@ private:
         bool pending = false;
         bool stop = false;
         Band band;
-        const Image* image = nullptr;
-        std::span<const SDL_Vertex> vertices;
-        std::span<const int> indices;
+        BandWork work = nullptr;
+        void* context = nullptr;
     };
     // Below this many triangles a batch is not worth a hand-over.
     static constexpr std::size_t SPLIT_TRIANGLES = 64;
 
     bool StartHelper();
+    Band& BandAt(int band) { return band == 0 ? m_band : m_helper->band; }
     void DrawBand(Band& band, const Image* image, std::span<const SDL_Vertex> vertices, std::span<const int> indices);
     void Triangle(const Band& band, const Image* image, const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
     // Fills a convex polygon in its corners' one colour; false (nothing drawn) when it is not convex.

@@ -1,6 +1,7 @@
 #include "engine/world/WorldRenderer.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -34,6 +35,18 @@ struct Prepared {
     const Material* material;
     const std::vector<std::shared_ptr<Material>>* materials;
     glm::mat4 model;
+    // Rows of the screen its bounds cover, so a band of rows passes over what lies outside it.
+    float top;
+    float bottom;
+};
+
+// Triangles gathered for one call into the renderer or the rasteriser, with the texture they share.
+struct Batch {
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    std::vector<unsigned char> dropped;
+    const Texture* texture = nullptr;
+    const std::string* texturePath = nullptr;
 };
 
 // The draw order, kept apart from the renderers so sorting touches no renderer memory.
@@ -57,14 +70,9 @@ struct State {
     std::vector<Camera*> cameras;
     std::vector<Prepared> prepared;
     std::vector<SortKey> order;
-    std::vector<SDL_Vertex> vertices;
-    std::vector<int> indices;
-    std::vector<unsigned char> dropped;
+    Batch batch;          // through SDL's renderer
+    Batch bandBatch[2];   // through our rasteriser, one per band of rows
     SoftwareRaster softRaster;
-
-    // The batch being gathered.
-    const Texture* batchTexture = nullptr;
-    const std::string* batchTexturePath = nullptr;
     bool software = false;
     int hook = 0;
 };
@@ -82,26 +90,30 @@ bool RendererIsSoftware()
            (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
-void Flush()
+void Flush(Batch& batch)
 {
     State& s = S();
-    if (s.indices.empty()) {
-        s.vertices.clear();
-        return;
-    }
-    if (s.software) {
-        const SoftwareRaster::Image* image = nullptr;
-        if (s.batchTexture && s.batchTexturePath && !s.batchTexturePath->empty()) {
-            image = SoftwareRaster::LoadImage(*s.batchTexturePath);
-        }
-        s.softRaster.DrawTriangles(image, s.vertices, s.indices);
-    } else {
-        Renderer::DrawGeometry(s.batchTexture, s.vertices, s.indices);
+    if (!batch.indices.empty()) {
+        Renderer::DrawGeometry(batch.texture, batch.vertices, batch.indices);
         ++s.stats.drawCalls;
+        s.stats.triangles += static_cast<int>(batch.indices.size() / 3);
     }
-    s.stats.triangles += static_cast<int>(s.indices.size() / 3);
-    s.vertices.clear();
-    s.indices.clear();
+    batch.vertices.clear();
+    batch.indices.clear();
+}
+
+// Runs on the band's own thread: nothing here may touch shared state.
+void FlushBand(Batch& batch, int band)
+{
+    if (!batch.indices.empty()) {
+        const SoftwareRaster::Image* image = nullptr;
+        if (batch.texture && batch.texturePath && !batch.texturePath->empty()) {
+            image = SoftwareRaster::LoadImage(*batch.texturePath);
+        }
+        S().softRaster.DrawInBand(band, image, batch.vertices, batch.indices);
+    }
+    batch.vertices.clear();
+    batch.indices.clear();
 }
 
 // Top-left SDL pixels of a camera's rect on a screen of the given height.
@@ -124,16 +136,15 @@ float PixelsPerUnit(const Camera& camera, float depth, float pixelHeight)
     return pixelHeight / (2.0f * halfHeight);
 }
 
-void AppendMesh(const Mesh& mesh, const glm::mat4& toScreen, const glm::vec4& tint, bool perspective)
+void AppendMesh(Batch& batch, const Mesh& mesh, const glm::mat4& toScreen, const glm::vec4& tint, bool perspective)
 {
-    State& s = S();
     const auto& positions = mesh.vertices();
     const auto& colors = mesh.colors();
     const auto& uv = mesh.uv();
     const std::size_t n = positions.size();
-    const int base = static_cast<int>(s.vertices.size());
-    s.vertices.resize(s.vertices.size() + n);
-    SDL_Vertex* out = s.vertices.data() + base;
+    const int base = static_cast<int>(batch.vertices.size());
+    batch.vertices.resize(batch.vertices.size() + n);
+    SDL_Vertex* out = batch.vertices.data() + base;
     const glm::vec4 c0 = toScreen[0];
     const glm::vec4 c1 = toScreen[1];
     const glm::vec4 c2 = toScreen[2];
@@ -141,7 +152,7 @@ void AppendMesh(const Mesh& mesh, const glm::mat4& toScreen, const glm::vec4& ti
     const SDL_Color flatTint = Colors::ToSDL(tint);
     bool anyDropped = false;
     if (perspective) {
-        s.dropped.assign(n, 0);
+        batch.dropped.assign(n, 0);
     }
     for (std::size_t i = 0; i < n; ++i) {
         const glm::vec3& p = positions[i];
@@ -150,7 +161,7 @@ void AppendMesh(const Mesh& mesh, const glm::mat4& toScreen, const glm::vec4& ti
         if (perspective) {
             const float w = c0.w * p.x + c1.w * p.y + c2.w * p.z + c3.w;
             if (w < MIN_W) {
-                s.dropped[i] = 1;
+                batch.dropped[i] = 1;
                 anyDropped = true;
                 x = y = 0.0f;
             } else {
@@ -171,9 +182,9 @@ void AppendMesh(const Mesh& mesh, const glm::mat4& toScreen, const glm::vec4& ti
     }
     const auto& tris = mesh.triangles();
     if (!anyDropped) {
-        const std::size_t at = s.indices.size();
-        s.indices.resize(at + tris.size());
-        int* dst = s.indices.data() + at;
+        const std::size_t at = batch.indices.size();
+        batch.indices.resize(at + tris.size());
+        int* dst = batch.indices.data() + at;
         for (std::size_t i = 0; i < tris.size(); ++i) {
             dst[i] = base + tris[i];
         }
@@ -183,10 +194,10 @@ void AppendMesh(const Mesh& mesh, const glm::mat4& toScreen, const glm::vec4& ti
         const auto a = static_cast<std::size_t>(tris[i]);
         const auto b = static_cast<std::size_t>(tris[i + 1]);
         const auto c = static_cast<std::size_t>(tris[i + 2]);
-        if (s.dropped[a] || s.dropped[b] || s.dropped[c]) {
+        if (batch.dropped[a] || batch.dropped[b] || batch.dropped[c]) {
             continue;
         }
-        s.indices.insert(s.indices.end(), {base + tris[i], base + tris[i + 1], base + tris[i + 2]});
+        batch.indices.insert(batch.indices.end(), {base + tris[i], base + tris[i + 1], base + tris[i + 2]});
     }
 }
 
@@ -199,6 +210,26 @@ struct WorldRenderer::Gather {
     glm::vec3 eye;
     glm::vec3 forward;
     float pixelHeight;
+    glm::mat4 worldToPixels;
+
+    // Screen rows a box covers; all of them when a corner lies behind a perspective eye.
+    void Rows(const Bounds& b, float& top, float& bottom) const
+    {
+        top = FLT_MAX;
+        bottom = -FLT_MAX;
+        for (int corner = 0; corner < 8; ++corner) {
+            const glm::vec3 offset((corner & 1) ? b.extents.x : -b.extents.x, (corner & 2) ? b.extents.y : -b.extents.y,
+                                   (corner & 4) ? b.extents.z : -b.extents.z);
+            const glm::vec4 p = worldToPixels * glm::vec4(b.center + offset, 1.0f);
+            if (p.w < MIN_W) {
+                top = -FLT_MAX;
+                bottom = FLT_MAX;
+                return;
+            }
+            top = std::min(top, p.y / p.w);
+            bottom = std::max(bottom, p.y / p.w);
+        }
+    }
 
     void Consider(Renderable* r) const
     {
@@ -234,8 +265,11 @@ struct WorldRenderer::Gather {
         MarkDrawn(*r, s.passes);
         s.order.push_back({r->sortingOrder, depth, r->enableOrder(), static_cast<std::uint32_t>(s.prepared.size())});
         const auto& materials = r->sharedMaterials();
+        float top = 0.0f;
+        float bottom = 0.0f;
+        Rows(b, top, bottom);
         s.prepared.push_back({mesh, materials.size() == 1 ? materials.front().get() : nullptr,
-                              materials.size() > 1 ? &materials : nullptr, model});
+                              materials.size() > 1 ? &materials : nullptr, model, top, bottom});
     }
 
     void ConsiderGroup(LodGroup& group) const
@@ -284,8 +318,8 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
     clipToPixels[3][1] = static_cast<float>(screen.y) - rect.y - rect.w * 0.5f;
     const glm::mat4 worldToPixels = clipToPixels * worldToClip;
 
-    const Gather gather{camera, Frustum::CalculateFrustumPlanes(worldToClip), camera.transform().position(),
-                        camera.transform().forward(), rect.w};
+    const Gather gather{camera,         Frustum::CalculateFrustumPlanes(worldToClip), camera.transform().position(),
+                        camera.transform().forward(), rect.w, worldToPixels};
     s.prepared.clear();
     s.order.clear();
     // Room for everything once, so panning onto more of the board does not grow them mid-game.
@@ -309,26 +343,27 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
         return a.enableOrder < b.enableOrder;
     });
 
-    if (s.software) {
-        s.softRaster.SetClip(sdlRect);
-    } else {
-        Renderer::PushClipRect(sdlRect);
-    }
     const bool perspective = !camera.orthographic;
-    s.batchTexture = nullptr;
-    s.batchTexturePath = nullptr;
+    if (s.software) {
+        DrawInBands(worldToPixels, perspective, sdlRect);
+        return;
+    }
+    Renderer::PushClipRect(sdlRect);
+    Batch& batch = s.batch;
+    batch.texture = nullptr;
+    batch.texturePath = nullptr;
     for (const SortKey& key : s.order) {
         const Prepared& p = s.prepared[key.index];
         ++s.stats.drawn;
         const glm::mat4 toScreen = worldToPixels * p.model;
         auto draw = [&](const Material* material) {
             const Texture* texture = material ? material->texture() : nullptr;
-            if (texture != s.batchTexture) {
-                Flush();
-                s.batchTexture = texture;
-                s.batchTexturePath = material ? &material->texturePath() : nullptr;
+            if (texture != batch.texture) {
+                Flush(batch);
+                batch.texture = texture;
+                batch.texturePath = material ? &material->texturePath() : nullptr;
             }
-            AppendMesh(*p.mesh, toScreen, material ? material->color : glm::vec4(1.0f), perspective);
+            AppendMesh(batch, *p.mesh, toScreen, material ? material->color : glm::vec4(1.0f), perspective);
         };
         if (p.materials) {
             for (const auto& material : *p.materials) {
@@ -339,10 +374,80 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
             draw(p.material);
         }
     }
-    Flush();
-    if (!s.software) {
-        Renderer::PopClipRect();
+    Flush(batch);
+    Renderer::PopClipRect();
+}
+
+namespace {
+
+struct BandJob {
+    glm::mat4 worldToPixels;
+    bool perspective;
+};
+
+// One band of rows: every draw that reaches them, in order, projected and filled by this band's thread.
+void DrawBandJob(void* context, int band)
+{
+    const BandJob& job = *static_cast<const BandJob*>(context);
+    State& s = S();
+    Batch& batch = s.bandBatch[band];
+    const SDL_Rect clip = s.softRaster.BandClip(band);
+    const auto top = static_cast<float>(clip.y);
+    const auto bottom = static_cast<float>(clip.y + clip.h);
+    batch.texture = nullptr;
+    batch.texturePath = nullptr;
+    for (const SortKey& key : s.order) {
+        const Prepared& p = s.prepared[key.index];
+        if (p.bottom < top || p.top > bottom) {
+            continue;
+        }
+        const glm::mat4 toScreen = job.worldToPixels * p.model;
+        auto draw = [&](const Material* material) {
+            const Texture* texture = material ? material->texture() : nullptr;
+            if (texture != batch.texture) {
+                FlushBand(batch, band);
+                batch.texture = texture;
+                batch.texturePath = material ? &material->texturePath() : nullptr;
+            }
+            AppendMesh(batch, *p.mesh, toScreen, material ? material->color : glm::vec4(1.0f), job.perspective);
+        };
+        if (p.materials) {
+            for (const auto& material : *p.materials) {
+                draw(material.get());
+            }
+        } else {
+            draw(p.material);
+        }
     }
+    FlushBand(batch, band);
+}
+
+}  // namespace
+
+void WorldRenderer::DrawInBands(const glm::mat4& worldToPixels, bool perspective, const SDL_Rect& clip)
+{
+    State& s = S();
+    s.softRaster.SetClip(clip);
+    // Textures and their pixels are looked up here, so the bands only read them.
+    auto prepare = [&s](const Material* material, const Mesh& mesh) {
+        if (material && material->texture() && !material->texturePath().empty()) {
+            SoftwareRaster::LoadImage(material->texturePath());
+        }
+        s.stats.triangles += mesh.triangleCount();
+    };
+    for (const SortKey& key : s.order) {
+        const Prepared& p = s.prepared[key.index];
+        ++s.stats.drawn;
+        if (p.materials) {
+            for (const auto& material : *p.materials) {
+                prepare(material.get(), *p.mesh);
+            }
+        } else {
+            prepare(p.material, *p.mesh);
+        }
+    }
+    BandJob job{worldToPixels, perspective};
+    s.softRaster.ForEachBand(&DrawBandJob, &job);
 }
 
 int WorldRenderer::Install()
@@ -399,8 +504,6 @@ void WorldRenderer::Render()
     if (s.software && s.softRaster.Present()) {
         ++s.stats.drawCalls;
     }
-    s.batchTexture = nullptr;
-    s.batchTexturePath = nullptr;
 }
 
 void WorldRenderer::SetRaster(Raster raster) { S().raster = raster; }

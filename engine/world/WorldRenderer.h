@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include <SDL2/SDL_rect.h>
+#include <glm/mat4x4.hpp>
+
 namespace eng {
 
 class Camera;
@@ -56,6 +59,7 @@ private:
     static void MarkDrawn(Renderable& renderable, std::uint64_t pass);
     struct Gather;
     static void DrawCamera(Camera& camera, int screenWidth, int screenHeight);
+    static void DrawInBands(const glm::mat4& worldToPixels, bool perspective, const SDL_Rect& clip);
 };
 
 }  // namespace eng

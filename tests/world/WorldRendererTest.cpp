@@ -269,6 +269,60 @@ TEST_F(WorldRendererTest, BothRastersPaintTheSamePicture)
     EXPECT_TRUE(Near(Pixel(tile.x, tile.y), glm::vec4(1.0f, 0.8f, 0.2f, 1.0f))) << "texture times the tint";
 }
 
+TEST_F(WorldRendererTest, TwoFillingThreadsPaintWhatOneDoes)
+{
+    // Each thread projects and fills the draws that reach its half of the rows; shapes across the middle, a
+    // texture, a translucent shadow and a line must come out the same as from one thread, looking down or at a
+    // slant.
+    auto shaded = std::make_shared<Material>("green", glm::vec4(0.3f, 0.75f, 0.4f, 1.0f));
+    GameObject* body = GameObject::Create("body");
+    body->AddComponent<eng::MeshFilter>()->SetSharedMesh(
+        MeshBuilder().SetMatrix(glm::translate(glm::mat4(1.0f), {0, 0.5f, 0})).AddCapsule(3.0f, 0.8f, 0.4f, 12).Build());
+    body->AddComponent<MeshRenderer>()->SetSharedMaterial(shaded);
+    GameObject* shadow = GameObject::Create("shadow");
+    shadow->AddComponent<eng::MeshFilter>()->SetSharedMesh(
+        MeshBuilder().AddSoftShadow(2.0f, 4.0f, 0.6f, 0.4f, {0, 0, 0, 0.45f}).Build());
+    shadow->AddComponent<MeshRenderer>();
+    auto textured = std::make_shared<Material>("tile", glm::vec4(1.0f, 0.8f, 0.2f, 1.0f));
+    textured->SetTexturePath("Atlas/UI/white");
+    Square({-2.5f, 0.1f, 0.2f}, 1.5f, RED)->SetSharedMaterial(textured);
+    for (int i = 0; i < 40; ++i) {
+        const float x = static_cast<float>(i % 8) - 3.5f;
+        const float z = static_cast<float>(i / 8) * 0.45f - 1.0f;
+        Square({x, 0.05f * static_cast<float>(i % 3), z}, 0.7f, i % 2 ? BLUE : glm::vec4(1, 1, 0, 0.6f));
+    }
+    auto* line = GameObject::Create("line")->AddComponent<eng::LineRenderer>();
+    line->SetPositions(std::vector<glm::vec3>{{-3, 0.2f, -3}, {3, 0.2f, 3}, {3, 0.2f, -1}});
+    line->startWidth = 0.3f;
+    line->numCornerVertices = 4;
+
+    auto picture = [] {
+        WorldRenderer::Render();
+        std::vector<Uint32> pixels(static_cast<std::size_t>(W) * H);
+        SDL_RenderReadPixels(eng::Renderer::Handle(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), W * 4);
+        return pixels;
+    };
+    WorldRenderer::SetRaster(WorldRenderer::Raster::Software);
+    for (const bool slanted : {false, true}) {
+        if (slanted) {
+            m_camera->orthographic = false;
+            m_camera->transform().SetPosition({0.0f, 6.0f, -7.0f});
+            m_camera->transform().SetEulerAngles({40.0f, 0.0f, 0.0f});
+        }
+        WorldRenderer::SetSoftwareThreads(1);
+        const std::vector<Uint32> one = picture();
+        WorldRenderer::SetSoftwareThreads(2);
+        const std::vector<Uint32> two = picture();
+        WorldRenderer::SetSoftwareThreads(0);
+        EXPECT_GT(WorldRenderer::lastStats().drawn, 30) << (slanted ? "slanted" : "from above");
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < one.size(); ++i) {
+            differing += one[i] != two[i] ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0u) << (slanted ? "slanted" : "from above");
+    }
+}
+
 TEST_F(WorldRendererTest, SmallOnScreenMeshesUseTheirCoarseStandIn)
 {
     auto coarse = MeshBuilder().SetColor(BLUE).AddDisc(0.5f, 6, eng::Shade::Flat()).Build();
