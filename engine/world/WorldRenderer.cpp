@@ -295,18 +295,15 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
     State& s = S();
     const glm::vec4 rect = camera.pixelRect();
     const SDL_Rect sdlRect = SdlRect(rect, screen.y);
-    if (camera.clearFlags == Camera::ClearFlags::SolidColor) {
-        const SDL_Color c = Colors::ToSDL(camera.backgroundColor);
-        if (s.software) {
-            s.softRaster.Clear(sdlRect, c);
-        } else {
-            const SDL_BlendMode previous = Renderer::BlendMode();
-            Renderer::SetBlendMode(SDL_BLENDMODE_NONE);
-            Renderer::FillRect(SDL_FRect{static_cast<float>(sdlRect.x), static_cast<float>(sdlRect.y),
-                                         static_cast<float>(sdlRect.w), static_cast<float>(sdlRect.h)},
-                               c);
-            Renderer::SetBlendMode(previous);
-        }
+    const bool clears = camera.clearFlags == Camera::ClearFlags::SolidColor;
+    // Our rasteriser clears each band of rows on its own thread.
+    if (clears && !s.software) {
+        const SDL_BlendMode previous = Renderer::BlendMode();
+        Renderer::SetBlendMode(SDL_BLENDMODE_NONE);
+        Renderer::FillRect(SDL_FRect{static_cast<float>(sdlRect.x), static_cast<float>(sdlRect.y),
+                                     static_cast<float>(sdlRect.w), static_cast<float>(sdlRect.h)},
+                           Colors::ToSDL(camera.backgroundColor));
+        Renderer::SetBlendMode(previous);
     }
 
     const glm::mat4 worldToClip = camera.projectionMatrix() * camera.worldToCameraMatrix();
@@ -345,7 +342,7 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
 
     const bool perspective = !camera.orthographic;
     if (s.software) {
-        DrawInBands(worldToPixels, perspective, sdlRect);
+        DrawInBands(worldToPixels, perspective, sdlRect, clears, Colors::ToSDL(camera.backgroundColor));
         return;
     }
     Renderer::PushClipRect(sdlRect);
@@ -383,6 +380,8 @@ namespace {
 struct BandJob {
     glm::mat4 worldToPixels;
     bool perspective;
+    bool clear;  // the camera's rect in its background colour first
+    SDL_Color background;
 };
 
 // One band of rows: every draw that reaches them, in order, projected and filled by this band's thread.
@@ -394,6 +393,9 @@ void DrawBandJob(void* context, int band)
     const SDL_Rect clip = s.softRaster.BandClip(band);
     const auto top = static_cast<float>(clip.y);
     const auto bottom = static_cast<float>(clip.y + clip.h);
+    if (job.clear) {
+        s.softRaster.Clear(clip, job.background);
+    }
     batch.texture = nullptr;
     batch.texturePath = nullptr;
     for (const SortKey& key : s.order) {
@@ -424,7 +426,8 @@ void DrawBandJob(void* context, int band)
 
 }  // namespace
 
-void WorldRenderer::DrawInBands(const glm::mat4& worldToPixels, bool perspective, const SDL_Rect& clip)
+void WorldRenderer::DrawInBands(const glm::mat4& worldToPixels, bool perspective, const SDL_Rect& clip, bool clear,
+                                SDL_Color background)
 {
     State& s = S();
     s.softRaster.SetClip(clip);
@@ -446,7 +449,7 @@ void WorldRenderer::DrawInBands(const glm::mat4& worldToPixels, bool perspective
             prepare(p.material, *p.mesh);
         }
     }
-    BandJob job{worldToPixels, perspective};
+    BandJob job{worldToPixels, perspective, clear, background};
     s.softRaster.ForEachBand(&DrawBandJob, &job);
 }
 

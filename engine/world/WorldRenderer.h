@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include <SDL2/SDL_pixels.h>
 #include <SDL2/SDL_rect.h>
 #include <glm/mat4x4.hpp>
 
@@ -59,7 +60,8 @@ private:
     static void MarkDrawn(Renderable& renderable, std::uint64_t pass);
     struct Gather;
     static void DrawCamera(Camera& camera, int screenWidth, int screenHeight);
-    static void DrawInBands(const glm::mat4& worldToPixels, bool perspective, const SDL_Rect& clip);
+    static void DrawInBands(const glm::mat4& worldToPixels, bool perspective, const SDL_Rect& clip, bool clear,
+                            SDL_Color background);
 };
 
 }  // namespace eng
