@@ -276,12 +276,12 @@ void SoftwareRaster::DrawTriangles(const Image* image, std::span<const SDL_Verte
         &batch);
 }
 
-void SoftwareRaster::ForEachBand(BandWork work, void* context)
+void SoftwareRaster::ForEachBand(BandWork work, void* context, int splitRow)
 {
-    // Two threads fill the upper and the lower half of the clip: the same triangles, in the same order, so the
+    // Two threads fill the upper and the lower rows of the clip: the same triangles, in the same order, so the
     // picture is the same as from one.
     if (m_clip.h >= 2 && StartHelper()) {
-        const int half = m_clip.h / 2;
+        const int half = splitRow > m_clip.y && splitRow < m_clip.y + m_clip.h ? splitRow - m_clip.y : m_clip.h / 2;
         m_band.clip = {m_clip.x, m_clip.y, m_clip.w, half};
         Helper& h = *m_helper;
         {

@@ -56,8 +56,9 @@ public:
     // Runs work once per band of rows of the clip: the upper band on this thread, the lower on a helper at the
     // same time (or one band of all rows). From inside, DrawInBand fills triangles within the band's rows; what
     // work reads must not change meanwhile, and it must not call into SDL.
+    // splitRow: where the lower band starts (the middle of the clip when outside it), so the work can be halved.
     using BandWork = void (*)(void* context, int band);
-    void ForEachBand(BandWork work, void* context);
+    void ForEachBand(BandWork work, void* context, int splitRow = -1);
     void DrawInBand(int band, const Image* image, std::span<const SDL_Vertex> vertices, std::span<const int> indices);
     SDL_Rect BandClip(int band) const;
 

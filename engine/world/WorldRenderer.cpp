@@ -1,6 +1,7 @@
 #include "engine/world/WorldRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <vector>
@@ -438,6 +439,30 @@ void WorldRenderer::DrawInBands(const glm::mat4& worldToPixels, bool perspective
         }
         s.stats.triangles += mesh.triangleCount();
     };
+    // The bands split where half the work lies above: a rough count of triangles (and a little for each draw)
+    // by the rows they start in.
+    constexpr int BUCKETS = 64;
+    std::array<float, BUCKETS> work{};
+    const float rowsPerBucket = std::max(1.0f, static_cast<float>(clip.h) / BUCKETS);
+    float total = 0.0f;
+    for (const SortKey& key : s.order) {
+        const Prepared& p = s.prepared[key.index];
+        const float centre = 0.5f * (std::max(p.top, static_cast<float>(clip.y)) +
+                                     std::min(p.bottom, static_cast<float>(clip.y + clip.h)));
+        const int bucket = std::clamp(static_cast<int>((centre - static_cast<float>(clip.y)) / rowsPerBucket), 0,
+                                      BUCKETS - 1);
+        const float weight = 8.0f + static_cast<float>(p.mesh->triangleCount());
+        work[static_cast<std::size_t>(bucket)] += weight;
+        total += weight;
+    }
+    int splitRow = -1;
+    for (int bucket = 0, sum = 0; bucket < BUCKETS && total > 0.0f; ++bucket) {
+        sum += static_cast<int>(work[static_cast<std::size_t>(bucket)]);
+        if (static_cast<float>(sum) >= total * 0.5f) {
+            splitRow = clip.y + static_cast<int>(static_cast<float>(bucket + 1) * rowsPerBucket);
+            break;
+        }
+    }
     for (const SortKey& key : s.order) {
         const Prepared& p = s.prepared[key.index];
         ++s.stats.drawn;
@@ -450,7 +475,7 @@ void WorldRenderer::DrawInBands(const glm::mat4& worldToPixels, bool perspective
         }
     }
     BandJob job{worldToPixels, perspective, clear, background};
-    s.softRaster.ForEachBand(&DrawBandJob, &job);
+    s.softRaster.ForEachBand(&DrawBandJob, &job, splitRow);
 }
 
 int WorldRenderer::Install()
