@@ -202,6 +202,35 @@ void AppendMesh(Batch& batch, const Mesh& mesh, const glm::mat4& toScreen, const
     }
 }
 
+// Calls f with each material a prepared draw is drawn with (nullptr: its vertex colours, once).
+template <typename F>
+void ForEachMaterial(const Prepared& p, F&& f)
+{
+    if (p.materials) {
+        for (const auto& material : *p.materials) {
+            f(material.get());
+        }
+    } else {
+        f(p.material);
+    }
+}
+
+// Appends a prepared draw to a batch; flush hands the batch on first when the texture changes.
+template <typename Flush>
+void AppendDraw(Batch& batch, const Prepared& p, const glm::mat4& worldToPixels, bool perspective, Flush&& flush)
+{
+    const glm::mat4 toScreen = worldToPixels * p.model;
+    ForEachMaterial(p, [&](const Material* material) {
+        const Texture* texture = material ? material->texture() : nullptr;
+        if (texture != batch.texture) {
+            flush();
+            batch.texture = texture;
+            batch.texturePath = material ? &material->texturePath() : nullptr;
+        }
+        AppendMesh(batch, *p.mesh, toScreen, material ? material->color : glm::vec4(1.0f), perspective);
+    });
+}
+
 }  // namespace
 
 // What one camera sees, gathered before sorting.
@@ -266,9 +295,11 @@ struct WorldRenderer::Gather {
         MarkDrawn(*r, s.passes);
         s.order.push_back({r->sortingOrder, depth, r->enableOrder(), static_cast<std::uint32_t>(s.prepared.size())});
         const auto& materials = r->sharedMaterials();
-        float top = 0.0f;
-        float bottom = 0.0f;
-        Rows(b, top, bottom);
+        float top = -FLT_MAX;
+        float bottom = FLT_MAX;
+        if (s.software) {
+            Rows(b, top, bottom);
+        }
         s.prepared.push_back({mesh, materials.size() == 1 ? materials.front().get() : nullptr,
                               materials.size() > 1 ? &materials : nullptr, model, top, bottom});
     }
@@ -351,26 +382,8 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
     batch.texture = nullptr;
     batch.texturePath = nullptr;
     for (const SortKey& key : s.order) {
-        const Prepared& p = s.prepared[key.index];
         ++s.stats.drawn;
-        const glm::mat4 toScreen = worldToPixels * p.model;
-        auto draw = [&](const Material* material) {
-            const Texture* texture = material ? material->texture() : nullptr;
-            if (texture != batch.texture) {
-                Flush(batch);
-                batch.texture = texture;
-                batch.texturePath = material ? &material->texturePath() : nullptr;
-            }
-            AppendMesh(batch, *p.mesh, toScreen, material ? material->color : glm::vec4(1.0f), perspective);
-        };
-        if (p.materials) {
-            for (const auto& material : *p.materials) {
-                draw(material.get());
-            }
-        } else {
-            // A renderer without materials draws once, in its vertex colours.
-            draw(p.material);
-        }
+        AppendDraw(batch, s.prepared[key.index], worldToPixels, perspective, [&batch] { Flush(batch); });
     }
     Flush(batch);
     Renderer::PopClipRect();
@@ -404,23 +417,7 @@ void DrawBandJob(void* context, int band)
         if (p.bottom < top || p.top > bottom) {
             continue;
         }
-        const glm::mat4 toScreen = job.worldToPixels * p.model;
-        auto draw = [&](const Material* material) {
-            const Texture* texture = material ? material->texture() : nullptr;
-            if (texture != batch.texture) {
-                FlushBand(batch, band);
-                batch.texture = texture;
-                batch.texturePath = material ? &material->texturePath() : nullptr;
-            }
-            AppendMesh(batch, *p.mesh, toScreen, material ? material->color : glm::vec4(1.0f), job.perspective);
-        };
-        if (p.materials) {
-            for (const auto& material : *p.materials) {
-                draw(material.get());
-            }
-        } else {
-            draw(p.material);
-        }
+        AppendDraw(batch, p, job.worldToPixels, job.perspective, [&batch, band] { FlushBand(batch, band); });
     }
     FlushBand(batch, band);
 }
@@ -432,21 +429,21 @@ void WorldRenderer::DrawInBands(const glm::mat4& worldToPixels, bool perspective
 {
     State& s = S();
     s.softRaster.SetClip(clip);
-    // Textures and their pixels are looked up here, so the bands only read them.
-    auto prepare = [&s](const Material* material, const Mesh& mesh) {
-        if (material && material->texture() && !material->texturePath().empty()) {
-            SoftwareRaster::LoadImage(material->texturePath());
-        }
-        s.stats.triangles += mesh.triangleCount();
-    };
-    // The bands split where half the work lies above: a rough count of triangles (and a little for each draw)
-    // by the rows they start in.
+    // Textures and their pixels are looked up here, so the bands only read them. The bands split where half the
+    // work lies above: a rough count of triangles (and a little for each draw) by the rows they centre on.
     constexpr int BUCKETS = 64;
     std::array<float, BUCKETS> work{};
     const float rowsPerBucket = std::max(1.0f, static_cast<float>(clip.h) / BUCKETS);
     float total = 0.0f;
     for (const SortKey& key : s.order) {
         const Prepared& p = s.prepared[key.index];
+        ++s.stats.drawn;
+        ForEachMaterial(p, [&s, &p](const Material* material) {
+            if (material && material->texture() && !material->texturePath().empty()) {
+                SoftwareRaster::LoadImage(material->texturePath());
+            }
+            s.stats.triangles += p.mesh->triangleCount();
+        });
         const float centre = 0.5f * (std::max(p.top, static_cast<float>(clip.y)) +
                                      std::min(p.bottom, static_cast<float>(clip.y + clip.h)));
         const int bucket = std::clamp(static_cast<int>((centre - static_cast<float>(clip.y)) / rowsPerBucket), 0,
@@ -456,22 +453,12 @@ void WorldRenderer::DrawInBands(const glm::mat4& worldToPixels, bool perspective
         total += weight;
     }
     int splitRow = -1;
-    for (int bucket = 0, sum = 0; bucket < BUCKETS && total > 0.0f; ++bucket) {
-        sum += static_cast<int>(work[static_cast<std::size_t>(bucket)]);
-        if (static_cast<float>(sum) >= total * 0.5f) {
+    float sum = 0.0f;
+    for (int bucket = 0; bucket < BUCKETS && total > 0.0f; ++bucket) {
+        sum += work[static_cast<std::size_t>(bucket)];
+        if (sum >= total * 0.5f) {
             splitRow = clip.y + static_cast<int>(static_cast<float>(bucket + 1) * rowsPerBucket);
             break;
-        }
-    }
-    for (const SortKey& key : s.order) {
-        const Prepared& p = s.prepared[key.index];
-        ++s.stats.drawn;
-        if (p.materials) {
-            for (const auto& material : *p.materials) {
-                prepare(material.get(), *p.mesh);
-            }
-        } else {
-            prepare(p.material, *p.mesh);
         }
     }
     BandJob job{worldToPixels, perspective, clear, background};

@@ -83,6 +83,25 @@ protected:
         return renderer;
     }
 
+    // A softly shaded body of the given length over a translucent shadow, and a textured, tinted square at.
+    static void BodyShadowAndTile(float bodyLength, const glm::vec3& tileAt)
+    {
+        auto shaded = std::make_shared<Material>("green", glm::vec4(0.3f, 0.75f, 0.4f, 1.0f));
+        GameObject* body = GameObject::Create("body");
+        body->AddComponent<eng::MeshFilter>()->SetSharedMesh(MeshBuilder()
+                                                                 .SetMatrix(glm::translate(glm::mat4(1.0f), {0, 0.5f, 0}))
+                                                                 .AddCapsule(bodyLength, 0.8f, 0.4f, 12)
+                                                                 .Build());
+        body->AddComponent<MeshRenderer>()->SetSharedMaterial(shaded);
+        GameObject* shadow = GameObject::Create("shadow");
+        shadow->AddComponent<eng::MeshFilter>()->SetSharedMesh(
+            MeshBuilder().AddSoftShadow(2.0f, 4.0f, 0.6f, 0.4f, {0, 0, 0, 0.45f}).Build());
+        shadow->AddComponent<MeshRenderer>();
+        auto textured = std::make_shared<Material>("tile", glm::vec4(1.0f, 0.8f, 0.2f, 1.0f));
+        textured->SetTexturePath("Atlas/UI/white");
+        Square(tileAt, 1.5f, RED)->SetSharedMaterial(textured);
+    }
+
     // Top-left pixel of a ground point for the default camera: 1334 / 10 pixels per unit.
     static glm::ivec2 PixelOf(float x, float z)
     {
@@ -224,18 +243,7 @@ TEST_F(WorldRendererTest, CameraWithoutClearDrawsOverWhatIsThere)
 TEST_F(WorldRendererTest, BothRastersPaintTheSamePicture)
 {
     // Soft shading, a translucent shadow, a textured and tinted square, a line with rounded corners.
-    auto shaded = std::make_shared<Material>("green", glm::vec4(0.3f, 0.75f, 0.4f, 1.0f));
-    GameObject* body = GameObject::Create("body");
-    body->AddComponent<eng::MeshFilter>()->SetSharedMesh(
-        MeshBuilder().SetMatrix(glm::translate(glm::mat4(1.0f), {0, 0.5f, 0})).AddCapsule(2.0f, 0.8f, 0.4f, 12).Build());
-    body->AddComponent<MeshRenderer>()->SetSharedMaterial(shaded);
-    GameObject* shadow = GameObject::Create("shadow");
-    shadow->AddComponent<eng::MeshFilter>()->SetSharedMesh(
-        MeshBuilder().AddSoftShadow(2.0f, 4.0f, 0.6f, 0.4f, {0, 0, 0, 0.45f}).Build());
-    shadow->AddComponent<MeshRenderer>();
-    auto textured = std::make_shared<Material>("tile", glm::vec4(1.0f, 0.8f, 0.2f, 1.0f));
-    textured->SetTexturePath("Atlas/UI/white");
-    Square({-2.5f, 0.1f, 2.5f}, 1.5f, RED)->SetSharedMaterial(textured);
+    BodyShadowAndTile(2.0f, {-2.5f, 0.1f, 2.5f});
     auto* line = GameObject::Create("line")->AddComponent<eng::LineRenderer>();
     line->SetPositions(std::vector<glm::vec3>{{-3, 0.2f, -3}, {3, 0.2f, -3}, {3, 0.2f, -1}});
     line->startWidth = 0.3f;
@@ -274,18 +282,7 @@ TEST_F(WorldRendererTest, TwoFillingThreadsPaintWhatOneDoes)
     // Each thread projects and fills the draws that reach its half of the rows; shapes across the middle, a
     // texture, a translucent shadow and a line must come out the same as from one thread, looking down or at a
     // slant.
-    auto shaded = std::make_shared<Material>("green", glm::vec4(0.3f, 0.75f, 0.4f, 1.0f));
-    GameObject* body = GameObject::Create("body");
-    body->AddComponent<eng::MeshFilter>()->SetSharedMesh(
-        MeshBuilder().SetMatrix(glm::translate(glm::mat4(1.0f), {0, 0.5f, 0})).AddCapsule(3.0f, 0.8f, 0.4f, 12).Build());
-    body->AddComponent<MeshRenderer>()->SetSharedMaterial(shaded);
-    GameObject* shadow = GameObject::Create("shadow");
-    shadow->AddComponent<eng::MeshFilter>()->SetSharedMesh(
-        MeshBuilder().AddSoftShadow(2.0f, 4.0f, 0.6f, 0.4f, {0, 0, 0, 0.45f}).Build());
-    shadow->AddComponent<MeshRenderer>();
-    auto textured = std::make_shared<Material>("tile", glm::vec4(1.0f, 0.8f, 0.2f, 1.0f));
-    textured->SetTexturePath("Atlas/UI/white");
-    Square({-2.5f, 0.1f, 0.2f}, 1.5f, RED)->SetSharedMaterial(textured);
+    BodyShadowAndTile(3.0f, {-2.5f, 0.1f, 0.2f});
     for (int i = 0; i < 40; ++i) {
         const float x = static_cast<float>(i % 8) - 3.5f;
         const float z = static_cast<float>(i / 8) * 0.45f - 1.0f;
