@@ -263,6 +263,8 @@ struct State {
     std::optional<Connection> conn;
     fs::path file;
     bool memoryFailed = false;
+    int transactionDepth = 0;
+    bool transactionOpen = false;  // BEGIN succeeded on the current connection
 };
 
 State& TheState()
@@ -354,6 +356,7 @@ bool StepKey(sqlite3_stmt* stmt, std::string_view key, sqlite3* db, std::string_
 bool Prefs::Open(const fs::path& dbFile)
 {
     State& state = TheState();
+    state.transactionOpen = false;
     state.conn.reset();
     state.file.clear();
 
@@ -387,6 +390,10 @@ bool Prefs::Open(const fs::path& dbFile)
 void Prefs::Close()
 {
     State& state = TheState();
+    if (state.transactionOpen && state.conn) {
+        Exec(state.conn->db.get(), "COMMIT");
+    }
+    state.transactionOpen = false;
     state.conn.reset();
     state.file.clear();
 }
@@ -480,5 +487,41 @@ void Prefs::Save()
         spdlog::error("Preferences: flushing {} failed: {}", TheState().file.string(), sqlite3_errmsg(c->db.get()));
     }
 }
+
+Prefs::Transaction::Transaction()
+{
+    State& state = TheState();
+    if (state.transactionDepth++ > 0) {
+        return;
+    }
+    Connection* c = Current();
+    if (!c) {
+        return;
+    }
+    if (Exec(c->db.get(), "BEGIN IMMEDIATE") != SQLITE_OK) {
+        spdlog::error("Preferences: starting a transaction failed: {}", sqlite3_errmsg(c->db.get()));
+        return;
+    }
+    state.transactionOpen = true;
+}
+
+Prefs::Transaction::~Transaction()
+{
+    State& state = TheState();
+    if (--state.transactionDepth > 0 || !state.transactionOpen) {
+        return;
+    }
+    state.transactionOpen = false;
+    Connection* c = Current();
+    if (!c) {
+        return;
+    }
+    if (Exec(c->db.get(), "COMMIT") != SQLITE_OK) {
+        spdlog::error("Preferences: committing a transaction failed: {}", sqlite3_errmsg(c->db.get()));
+        Exec(c->db.get(), "ROLLBACK");
+    }
+}
+
+bool Prefs::InTransaction() { return TheState().transactionDepth > 0; }
 
 }  // namespace eng

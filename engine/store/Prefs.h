@@ -43,6 +43,18 @@ public:
     static void Save();
     // How many times Save has been asked for since the process started.
     static std::uint64_t SaveCount();
+
+    // Groups the writes of one game step into one commit, so a killed process keeps all of them
+    // or none. Scopes nest: inner ones join the outermost, which commits when it ends.
+    class Transaction {
+    public:
+        Transaction();
+        ~Transaction();
+        Transaction(const Transaction&) = delete;
+        Transaction& operator=(const Transaction&) = delete;
+    };
+    // True while a Transaction scope is open.
+    static bool InTransaction();
 };
 
 }  // namespace eng

@@ -112,6 +112,61 @@ TEST_F(PrefsFile, ValuesWrittenBeforeAKillAreThereAtTheNextOpen)
     EXPECT_FALSE(log.HasError()) << log.Text();
 }
 
+TEST_F(PrefsFile, AKillInsideAStepKeepsNoneOfItsWritesAndAKillAfterKeepsAll)
+{
+    struct Case {
+        const char* name;
+        bool killInside;  // killed before the outermost scope ends
+    };
+    for (const Case c : {Case{"inside", true}, Case{"after", false}}) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_db.parent_path());
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Prefs::Open(m_db);
+            Prefs::SetInt("Before", 1);
+            {
+                const Prefs::Transaction step;
+                Prefs::SetInt("Passed", 1);
+                {
+                    const Prefs::Transaction inner;  // joins the outer step
+                    Prefs::SetString("Gold", "12");
+                }
+                Prefs::DeleteKey("Before");
+                if (c.killInside) {
+                    std::raise(SIGKILL);
+                }
+            }
+            std::raise(SIGKILL);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+        ASSERT_TRUE(Prefs::Open(m_db));
+        EXPECT_EQ(Prefs::HasKey("Passed"), !c.killInside);
+        EXPECT_EQ(Prefs::HasKey("Gold"), !c.killInside);
+        EXPECT_EQ(Prefs::HasKey("Before"), c.killInside);
+        Prefs::Close();
+    }
+}
+
+TEST(Prefs, WritesInsideAStepReadBackBeforeItEnds)
+{
+    Prefs::DeleteAll();
+    {
+        const Prefs::Transaction step;
+        EXPECT_TRUE(Prefs::InTransaction());
+        Prefs::SetInt("Hearts", 2);
+        EXPECT_EQ(Prefs::GetInt("Hearts"), 2);
+    }
+    EXPECT_FALSE(Prefs::InTransaction());
+    EXPECT_EQ(Prefs::GetInt("Hearts"), 2);
+    Prefs::DeleteAll();
+}
+
 TEST_F(PrefsFile, UnreadableFileIsMovedAsideAndTheStoreStartsFromDefaults)
 {
     const std::string valid = ValidStoreBytes(m_dir / "valid.db");
