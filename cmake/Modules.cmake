@@ -11,7 +11,7 @@ function(gecko_test_dir name dir)
     return()
   endif()
   add_executable(${name} ${srcs})
-  target_link_libraries(${name} PRIVATE gecko_game_all GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE gecko_game_all gecko_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   # A tool library named after the test folder (gecko_<area>_lib) is linked in too.
   string(REGEX REPLACE "^tests_" "" area ${name})
   if(TARGET gecko_${area}_lib)

@@ -265,6 +265,9 @@ struct State {
     bool memoryFailed = false;
     int transactionDepth = 0;
     bool transactionOpen = false;  // BEGIN succeeded on the current connection
+    sqlite3_int64 changesAtBegin = 0;
+    std::uint64_t commits = 0;
+    Prefs::CommitHook commitHook;
 };
 
 State& TheState()
@@ -291,6 +294,24 @@ Connection* Current()
         state.memoryFailed = !state.conn;
     }
     return state.conn ? &*state.conn : nullptr;
+}
+
+// A statement or transaction that changed something has reached the store.
+void Committed()
+{
+    State& state = TheState();
+    ++state.commits;
+    if (state.commitHook) {
+        state.commitHook(state.commits);
+    }
+}
+
+// After a statement that may have changed the store: outside a transaction it was its own commit.
+void AfterChange(sqlite3* db)
+{
+    if (!TheState().transactionOpen && sqlite3_changes(db) > 0) {
+        Committed();
+    }
 }
 
 void LogFailure(std::string_view what, std::string_view key, sqlite3* db)
@@ -337,7 +358,9 @@ void Write(std::string_view key, Kind kind, BindValue bindValue)
     bindValue(stmt);
     if (sqlite3_step(stmt) != SQLITE_DONE) {
         LogFailure("writing", key, c->db.get());
+        return;
     }
+    AfterChange(c->db.get());
 }
 
 bool StepKey(sqlite3_stmt* stmt, std::string_view key, sqlite3* db, std::string_view what)
@@ -454,6 +477,7 @@ void Prefs::DeleteKey(std::string_view key)
 {
     if (Connection* c = Current()) {
         StepKey(c->remove.get(), key, c->db.get(), "deleting");
+        AfterChange(c->db.get());
     }
 }
 
@@ -466,7 +490,9 @@ void Prefs::DeleteAll()
     const StmtUse use(c->removeAll.get());
     if (sqlite3_step(c->removeAll.get()) != SQLITE_DONE) {
         spdlog::error("Preferences: deleting every key failed: {}", sqlite3_errmsg(c->db.get()));
+        return;
     }
+    AfterChange(c->db.get());
 }
 
 namespace {
@@ -503,6 +529,7 @@ Prefs::Transaction::Transaction()
         return;
     }
     state.transactionOpen = true;
+    state.changesAtBegin = sqlite3_total_changes64(c->db.get());
 }
 
 Prefs::Transaction::~Transaction()
@@ -516,12 +543,21 @@ Prefs::Transaction::~Transaction()
     if (!c) {
         return;
     }
+    const bool changed = sqlite3_total_changes64(c->db.get()) != state.changesAtBegin;
     if (Exec(c->db.get(), "COMMIT") != SQLITE_OK) {
         spdlog::error("Preferences: committing a transaction failed: {}", sqlite3_errmsg(c->db.get()));
         Exec(c->db.get(), "ROLLBACK");
+        return;
+    }
+    if (changed) {
+        Committed();
     }
 }
 
 bool Prefs::InTransaction() { return TheState().transactionDepth > 0; }
+
+std::uint64_t Prefs::CommitCount() { return TheState().commits; }
+
+void Prefs::SetCommitHook(CommitHook hook) { TheState().commitHook = std::move(hook); }
 
 }  // namespace eng

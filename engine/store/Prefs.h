@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -55,6 +56,13 @@ public:
     };
     // True while a Transaction scope is open.
     static bool InTransaction();
+
+    // Commits that changed the store since the process started: each write or deletion outside a
+    // Transaction, and each outermost Transaction that wrote something.
+    static std::uint64_t CommitCount();
+    // Called right after each such commit with the count so far (crash tests stop the process there).
+    using CommitHook = std::function<void(std::uint64_t commits)>;
+    static void SetCommitHook(CommitHook hook);
 };
 
 }  // namespace eng

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "Data/LocalSave.h"
+#include "engine/store/Prefs.h"
 
 GeckoInfo::GeckoInfo(std::int32_t index, std::int32_t level, ::LevelType levelType)
     : m_index(index), m_level(level), m_levelType(levelType)
@@ -12,28 +13,31 @@ GeckoInfo::GeckoInfo(std::int32_t index, std::int32_t level, ::LevelType levelTy
     m_dodamage = LocalSave::GetInt(GetSaveKey(DODAMAGE), 0) == 1;
 }
 
+// A cleared flag is removed rather than kept as 0: it reads the same, and the store stays small.
 void GeckoInfo::SetEscape(bool value)
 {
     m_escape = value;
-    LocalSave::SetInt(GetSaveKey(ESCAPE), m_escape ? 1 : 0);
+    LocalSave::SetBoolOrDelete(GetSaveKey(ESCAPE), m_escape, false);
 }
 
 void GeckoInfo::SetDoDamage(bool value)
 {
     m_dodamage = value;
-    LocalSave::SetInt(GetSaveKey(DODAMAGE), m_dodamage ? 1 : 0);
+    LocalSave::SetBoolOrDelete(GetSaveKey(DODAMAGE), m_dodamage, false);
 }
 
 void GeckoInfo::ClearData()
 {
+    const eng::Prefs::Transaction step;
     SetEscape(false);
     SetDoDamage(false);
 }
 
 void GeckoInfo::SaveData() const
 {
-    LocalSave::SetInt(GetSaveKey(ESCAPE), m_escape ? 1 : 0);
-    LocalSave::SetInt(GetSaveKey(DODAMAGE), m_dodamage ? 1 : 0);
+    const eng::Prefs::Transaction step;
+    LocalSave::SetBoolOrDelete(GetSaveKey(ESCAPE), m_escape, false);
+    LocalSave::SetBoolOrDelete(GetSaveKey(DODAMAGE), m_dodamage, false);
 }
 
 std::string GeckoInfo::GetSaveKey(std::string_view suffix) const

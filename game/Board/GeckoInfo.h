@@ -7,7 +7,7 @@
 #include "Levels/LevelType.h"
 
 // The saved play state of one gecko of one level: whether it has left the board and whether it has
-// already cost a heart. Every change is written at once.
+// already cost a heart. Every change is written at once; a cleared flag leaves no key behind.
 class GeckoInfo {
 public:
     static constexpr std::string_view ESCAPE = "ESCAPE";

@@ -18,6 +18,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
+#include "engine/store/Prefs.h"
 #include "Frame/CoDelegator.h"
 #include "Frame/Send.h"
 #include "Levels/ChallengeMgr.h"
@@ -250,6 +251,15 @@ void GeckoMgr::FinishBuilding(const ::LevelData* levelData)
     if (levelData && m_currentLevelInfo) {
         Send::SendMsg(SendType::InitCamera, {static_cast<float>(levelData->XSize),
                                              static_cast<float>(levelData->YSize), m_currentLevelInfo->LevelType});
+        // Every gecko had already left (the game ended between the last escape and its win): the level is won,
+        // not left as an empty board nobody can finish.
+        const bool allEscaped = std::all_of(m_geckoInfos.begin(), m_geckoInfos.end(),
+                                            [](const std::unique_ptr<GeckoInfo>& info) { return info->Escape(); });
+        if (allEscaped && !m_isFail) {
+            spdlog::warn("GeckoMgr: {} {} loaded with no gecko left; counted as won",
+                         ToString(m_currentLevelInfo->LevelType), m_currentLevelInfo->level);
+            CoDelegator::StartCoroutine(GameOver(m_board), "GeckoWin");
+        }
     }
 }
 
@@ -491,6 +501,8 @@ void GeckoMgr::AddDodamageGecko(GeckoView& geckoView)
         return;
     }
     m_dodamageGeckos.push_back(&geckoView);
+    // Whoever takes the heart (and fails the level at the last one) writes in the same commit.
+    const eng::Prefs::Transaction step;
     Send::SendMsg(SendType::DoDamage);
 }
 
@@ -510,13 +522,19 @@ void GeckoMgr::OnRemoveGecko(const SendArgs& objs)
 
 eng::Routine GeckoMgr::GameOver(std::uint64_t board)
 {
-    Send::SendMsg(SendType::ClearLevelData);
     LevelInfo* levelInfo = m_currentLevelInfo;
-    if (!levelInfo) {
-        co_return;
+    {
+        // The cleared play state, the passed flag and what the win's listeners record land in one commit: a
+        // kill part way never leaves a level that resumes on an empty board or forgets its win.
+        const eng::Prefs::Transaction step;
+        Send::SendMsg(SendType::ClearLevelData);
+        if (!levelInfo) {
+            co_return;
+        }
+        levelInfo->SetPass(true);
+        NotifyCloseBattleWindow();
+        Send::SendMsg(SendType::GameWin, {levelInfo, "normal"});
     }
-    levelInfo->SetPass(true);
-    NotifyCloseBattleWindow();
     glm::vec2 centre(0.0f);
     for (const PointView* dot : m_registered) {
         centre += glm::vec2(dot->pos);
@@ -524,7 +542,6 @@ eng::Routine GeckoMgr::GameOver(std::uint64_t board)
     if (!m_registered.empty()) {
         centre /= static_cast<float>(m_registered.size());
     }
-    Send::SendMsg(SendType::GameWin, {levelInfo, "normal"});
     if (board != m_board) {
         co_return;
     }
@@ -579,14 +596,17 @@ void GeckoMgr::WinCheat()
     for (PointView* dot : m_registered) {
         dot->SetUse(true);
     }
-    Send::SendMsg(SendType::ClearLevelData);
     LevelInfo* levelInfo = m_currentLevelInfo;
-    if (!levelInfo) {
-        return;
+    {
+        const eng::Prefs::Transaction step;
+        Send::SendMsg(SendType::ClearLevelData);
+        if (!levelInfo) {
+            return;
+        }
+        levelInfo->SetPass(true);
+        NotifyCloseBattleWindow();
+        Send::SendMsg(SendType::GameWin, {levelInfo, "skip"});
     }
-    levelInfo->SetPass(true);
-    NotifyCloseBattleWindow();
-    Send::SendMsg(SendType::GameWin, {levelInfo, "skip"});
     if (m_screens.openVictory) {
         m_screens.openVictory(levelInfo->LevelType == LevelType::Main);
     }
@@ -717,6 +737,7 @@ void GeckoMgr::OnGameReset(const SendArgs&)
 
 void GeckoMgr::OnClearLevelData(const SendArgs&)
 {
+    const eng::Prefs::Transaction step;
     for (const auto& info : m_geckoInfos) {
         info->ClearData();
     }
@@ -727,6 +748,7 @@ void GeckoMgr::OnClearLevelData(const SendArgs&)
 
 void GeckoMgr::OnSaveData(const SendArgs&)
 {
+    const eng::Prefs::Transaction step;
     for (const auto& info : m_geckoInfos) {
         info->SaveData();
     }

@@ -18,6 +18,7 @@
 #include "Data/ObjectPool.h"
 #include "engine/anim/Tweens.h"
 #include "engine/core/GameObject.h"
+#include "engine/store/Prefs.h"
 #include "engine/world/LineRenderer.h"
 #include "engine/world/Material.h"
 #include "engine/world/Mesh.h"
@@ -27,6 +28,7 @@
 #include "engine/world/MeshRenderer.h"
 #include "Frame/CoDelegator.h"
 #include "Frame/Send.h"
+#include "Levels/LevelInfo.h"
 #include "Levels/LevelMgr.h"
 #include "Meta/SettingsMgr.h"
 #include "Meta/SoundMgr.h"
@@ -448,6 +450,8 @@ void GeckoView::LeaveBoard()
 {
     SetDotsInUse(false);
     hitPercent = 0.0f;
+    // The escape, the level's continue flag and, for the last gecko, the win are one commit.
+    const eng::Prefs::Transaction step;
     m_info->SetEscape(true);
     Send::SendMsg(SendType::RemoveGecko, {this});
 }
@@ -501,6 +505,8 @@ void GeckoView::BackMove()
     }
     SetAssistLineLook(true);
     SetRedOutline(true);
+    // The strike and the heart it costs are one commit.
+    const eng::Prefs::Transaction step;
     m_info->SetDoDamage(true);
     GeckoMgr::Instance().AddDodamageGecko(*this);
 }
@@ -646,7 +652,15 @@ void GeckoView::MoveToHole()
         itemViews[k]->ChangeDestination(head -
                                         (static_cast<float>(bodyPointCount) - 0.5f * static_cast<float>(k)) * WORLD_UP);
     }
-    m_info->SetEscape(true);
+    {
+        // The level is resumable from this escape on, though the gecko reports itself gone only once the hole
+        // has closed.
+        const eng::Prefs::Transaction step;
+        m_info->SetEscape(true);
+        if (LevelInfo* record = mgr.currentLevelInfo()) {
+            record->SetContiune(true);
+        }
+    }
     currentSpeed = MoveHoleSpeed;
     if (limbsProxy) {
         limbsProxy->SetSpeed(HOLE_LEG_SPEED);

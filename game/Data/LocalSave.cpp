@@ -103,6 +103,22 @@ void LocalSave::SetString(std::string_view key, std::string_view value) { eng::P
 
 bool LocalSave::HasKey(std::string_view key) { return eng::Prefs::HasKey(key); }
 
+void LocalSave::DeleteKey(std::string_view key) { eng::Prefs::DeleteKey(key); }
+
+void LocalSave::SetIntOrDelete(std::string_view key, std::int32_t value, std::int32_t defaultValue)
+{
+    if (value == defaultValue) {
+        eng::Prefs::DeleteKey(key);
+    } else {
+        eng::Prefs::SetInt(key, value);
+    }
+}
+
+void LocalSave::SetBoolOrDelete(std::string_view key, bool value, bool defaultValue)
+{
+    SetIntOrDelete(key, value ? 1 : 0, defaultValue ? 1 : 0);
+}
+
 void LocalSave::DeleteAll() { eng::Prefs::DeleteAll(); }
 
 void LocalSave::SaveAll() { eng::Prefs::Save(); }

@@ -79,6 +79,12 @@ public:
     }
 
     static bool HasKey(std::string_view key);
+    static void DeleteKey(std::string_view key);
+
+    // For per-level and per-gecko state: a value equal to the default it is read with removes the key
+    // instead, so the store holds only what differs from a first run and does not grow with every level.
+    static void SetIntOrDelete(std::string_view key, std::int32_t value, std::int32_t defaultValue);
+    static void SetBoolOrDelete(std::string_view key, bool value, bool defaultValue);
 
     // Absent or empty gives an empty list; unreadable text is logged and gives an empty list too
     // (the stored text is left as it is).

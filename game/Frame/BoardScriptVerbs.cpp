@@ -25,6 +25,9 @@
 
 namespace {
 
+// "expect KEY absent": the key is not stored (a value back at its default is removed).
+constexpr std::string_view ABSENT = "absent";
+
 using Command = eng::ScriptRunner::Command;
 
 // Game time a gecko may take to leave or come back before the script gives up on it.
@@ -264,7 +267,14 @@ eng::Routine Expect(const Command& c)
     const std::string& key = c.args[0];
     const std::string& expected = c.args[1];
     const std::optional<std::string> actual = BoardScriptVerbs::Fact(key);
-    if (!actual) {
+    if (expected == ABSENT) {
+        // A value back at its default is not stored at all.
+        if (actual) {
+            eng::ScriptRunner::Fail(c, fmt::format("{} is {}, not absent", key, *actual));
+        } else {
+            spdlog::info("script line {}: {} is absent", c.line, key);
+        }
+    } else if (!actual) {
         eng::ScriptRunner::Fail(c, fmt::format("{} is neither a board fact nor a stored value", key));
     } else if (!SameValue(*actual, expected)) {
         eng::ScriptRunner::Fail(c, fmt::format("{} is {}, not {}", key, *actual, expected));

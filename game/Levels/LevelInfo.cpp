@@ -6,6 +6,7 @@
 #include <spdlog/spdlog.h>
 
 #include "Data/LocalSave.h"
+#include "engine/store/Prefs.h"
 #include "Levels/LevelConstants.h"
 
 namespace {
@@ -42,35 +43,39 @@ LevelInfo::LevelInfo(::LevelType _levelType, std::int32_t _level)
     }
 }
 
+// A value back at its default is removed rather than written: it reads the same, and a player's store does
+// not keep three keys for every level ever played.
 void LevelInfo::SetContiune(bool value)
 {
     m_contiune = value;
-    LocalSave::SetBool(GetSaveKey(LEVEL_CONTIUNE), m_contiune);
+    LocalSave::SetBoolOrDelete(GetSaveKey(LEVEL_CONTIUNE), m_contiune, false);
 }
 
 void LevelInfo::SetHeart(std::int32_t value)
 {
     m_heart = value;
-    LocalSave::SetInt(GetSaveKey(HEART), m_heart);
+    LocalSave::SetIntOrDelete(GetSaveKey(HEART), m_heart, LevelConstants::MaxLives);
 }
 
 void LevelInfo::SetPass(bool value)
 {
     m_pass = value;
-    LocalSave::SetBool(GetSaveKey(LEVEL_PASS), m_pass);
+    LocalSave::SetBoolOrDelete(GetSaveKey(LEVEL_PASS), m_pass, false);
 }
 
 void LevelInfo::ClearData()
 {
+    const eng::Prefs::Transaction step;
     SetContiune(false);
     SetHeart(LevelConstants::MaxLives);
 }
 
 void LevelInfo::SaveData() const
 {
-    LocalSave::SetBool(GetSaveKey(LEVEL_CONTIUNE), m_contiune);
-    LocalSave::SetInt(GetSaveKey(HEART), m_heart);
-    LocalSave::SetBool(GetSaveKey(LEVEL_PASS), m_pass);
+    const eng::Prefs::Transaction step;
+    LocalSave::SetBoolOrDelete(GetSaveKey(LEVEL_CONTIUNE), m_contiune, false);
+    LocalSave::SetIntOrDelete(GetSaveKey(HEART), m_heart, LevelConstants::MaxLives);
+    LocalSave::SetBoolOrDelete(GetSaveKey(LEVEL_PASS), m_pass, false);
 }
 
 const LevelContainer& LevelInfo::GetLevelContainer()

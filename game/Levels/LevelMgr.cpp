@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "Data/LocalSave.h"
+#include "engine/store/Prefs.h"
 #include "Frame/Send.h"
 #include "Levels/LevelInfo.h"
 #include "Services/Analytics/SDKBundle.h"
@@ -39,7 +40,9 @@ void LevelMgr::SetCurrentLevel(std::int32_t level)
     if (!IsValidLevel(level, CURRENT_LEVEL)) {
         return;
     }
-    // The board forgets the play state of the level being left, so it must hear this first.
+    // The board forgets the play state of the level being left, so it must hear this first; the clearing and the
+    // new number are one commit.
+    const eng::Prefs::Transaction step;
     Send::SendMsg(SendType::ClearLevelData);
     m_currentLevel = level;
     LocalSave::SetInt(CURRENT_LEVEL, m_currentLevel);
@@ -65,6 +68,7 @@ void LevelMgr::UnlockLevel(std::int32_t level)
 
 void LevelMgr::NextLevel()
 {
+    const eng::Prefs::Transaction step;
     SetCurrentLevel(m_currentLevel + 1);
     if (m_maxUnlockedLevel < m_currentLevel) {
         SetMaxUnlockedLevel(m_currentLevel);
@@ -81,6 +85,7 @@ void LevelMgr::CompleteLevel(std::int32_t level)
 
 void LevelMgr::ResetLevels()
 {
+    const eng::Prefs::Transaction step;
     SetCurrentLevel(1);
     SetMaxUnlockedLevel(1);
 }

@@ -6,7 +6,7 @@
 
 #include "Board/GeckoLimbsProxy.h"
 #include "Board/HoleProxy.h"
-#include "BoardFixture.h"
+#include "support/BoardFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
 #include "engine/world/LodGroup.h"
@@ -281,7 +281,7 @@ TEST_F(GeckoBodyTest, SpeedStaysAtThirtyOnTheFirstLevelsAndGrowsToThirtySixLater
 
 TEST_F(GeckoBodyTest, AGeckoWithAClearWayIsRemovedAtTheTapAndHiddenAtTheEnd)
 {
-    Listener removed(SendType::RemoveGecko);
+    BusListener removed(SendType::RemoveGecko);
     StartBuilt(FreeColumns(2));
     GeckoView& gecko = Gecko(0);
     TapGecko(0);
@@ -363,9 +363,9 @@ TEST_F(GeckoBodyTest, AGeckoSinksIntoAHoleWithOneEffectPerNodeAndLeavesWhenItClo
     // A four-cell gecko facing up into another: it needs no clear way for the hole.
     level.Arrows = {Arrow(6, {{1, 3}, {1, 2}, {1, 1}, {1, 0}}), Arrow(6, {{0, 5}, {1, 5}, {2, 5}}),
                     Arrow(6, {{4, 1}, {4, 0}})};
-    Listener fx(SendType::FxPlay);
-    Listener removed(SendType::RemoveGecko);
-    Listener useHole(SendType::UseHole);
+    BusListener fx(SendType::FxPlay);
+    BusListener removed(SendType::RemoveGecko);
+    BusListener useHole(SendType::UseHole);
     StartBuilt(level);
     GeckoView& gecko = Gecko(0);
     Send::SendMsg(SendType::UseHole, {true});

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "BoardFixture.h"
+#include "support/BoardFixture.h"
 
 namespace board_test {
 namespace {
@@ -24,7 +24,7 @@ TEST_F(GeckoMgrTest, BuildsTwentyGeckosPerFrameThenWaitsAFrameBeforeFramingTheBo
         {40, {20, 40, 40}, 3},
     };
     for (const Case& c : cases) {
-        Listener camera(SendType::InitCamera);
+        BusListener camera(SendType::InitCamera);
         Start(FreeColumns(c.geckos));
         GeckoMgr& mgr = GeckoMgr::Instance();
         std::vector<int> built{static_cast<int>(mgr.geckoViews().size())};
@@ -96,7 +96,7 @@ TEST_F(GeckoMgrTest, AGeckoCostsOneHeartPerLevelEvenAfterAContinue)
     level.XSize = 3;
     level.YSize = 6;
     level.Arrows = {Arrow(3, {{1, 1}, {1, 0}}), Arrow(3, {{0, 4}, {1, 4}, {2, 4}})};
-    Listener damage(SendType::DoDamage);
+    BusListener damage(SendType::DoDamage);
     LevelInfo& info = StartBuilt(level);
     GeckoView& blocked = Gecko(0);
 
@@ -129,8 +129,8 @@ TEST_F(GeckoMgrTest, ABlockerThatLeavesWhileTheOtherCrawlsCausesNoStrike)
     level.XSize = 4;
     level.YSize = 12;
     level.Arrows = {Arrow(4, {{0, 1}, {0, 0}}), Arrow(4, {{0, 11}, {0, 10}}), Arrow(4, {{3, 1}, {3, 0}})};
-    Listener damage(SendType::DoDamage);
-    Listener removed(SendType::RemoveGecko);
+    BusListener damage(SendType::DoDamage);
+    BusListener removed(SendType::RemoveGecko);
     StartBuilt(level);
     GeckoView& back = Gecko(0);
     TapGecko(0);
@@ -232,7 +232,7 @@ TEST_F(GeckoMgrTest, TheWinRipplesOutFromTheCentreThenOpensTheVictory)
     const Case cases[] = {{"one ring only", small, 0, 1.0f}, {"five columns", FreeColumns(5), 1, 0.1f}};
     for (const Case& c : cases) {
         victories.clear();
-        Listener win(SendType::GameWin);
+        BusListener win(SendType::GameWin);
         LevelInfo& info = StartBuilt(c.level);
         for (int i = 0; i < static_cast<int>(c.level.Arrows.size()); ++i) {
             TapGecko(i);
@@ -259,7 +259,7 @@ TEST_F(GeckoMgrTest, TheWinRipplesOutFromTheCentreThenOpensTheVictory)
 
 TEST_F(GeckoMgrTest, SkipWinsAtOnceWithoutTheRipple)
 {
-    Listener win(SendType::GameWin);
+    BusListener win(SendType::GameWin);
     LevelInfo& info = StartBuilt(FreeColumns(3));
     Send::SendMsg(SendType::SkipLevel);
     ASSERT_EQ(win.count(), 1u);
@@ -307,7 +307,7 @@ TEST_F(GeckoMgrTest, HintMarksOneMovableGeckoPerRequest)
     level.XSize = 3;
     level.YSize = 6;
     level.Arrows = {Arrow(3, {{1, 1}, {1, 0}}), Arrow(3, {{0, 4}, {1, 4}, {2, 4}}), Arrow(3, {{2, 1}, {2, 0}})};
-    Listener camera(SendType::CameraMove);
+    BusListener camera(SendType::CameraMove);
     StartBuilt(level);
     GeckoMgr& mgr = GeckoMgr::Instance();
     // Gecko 1 faces left off the board: free; gecko 2 faces up into gecko 1; gecko 0 too.
@@ -339,7 +339,7 @@ TEST_F(GeckoMgrTest, EveryDotGoesBackToThePoolAlsoForACellNamedTwice)
 
 TEST_F(GeckoMgrTest, ALevelWithoutDataBuildsNothingAndTellsThePlayer)
 {
-    Listener camera(SendType::InitCamera);
+    BusListener camera(SendType::InitCamera);
     GeckoMgr& mgr = GeckoMgr::Instance();
     LevelInfo& info = mgr.GetLevelInfo(999999);
     Send::SendMsg(SendType::GameStart, {&info});

@@ -11,6 +11,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/TempFolder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -27,16 +29,7 @@ class ScriptedPlayTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_dir = fs::temp_directory_path() / ("gecko-board-play-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
         ASSERT_TRUE(fs::exists(GameBinary())) << "build the game first: " << GameBinary();
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
     }
 
     fs::path Script(const std::string& name, const std::string& text) const
@@ -89,7 +82,7 @@ protected:
         return text.str();
     }
 
-    fs::path m_dir;
+    TempFolder m_dir{"board-play"};
 };
 
 TEST_F(ScriptedPlayTest, ASolvedLevelIsRecordedAsPassed)
@@ -99,7 +92,7 @@ TEST_F(ScriptedPlayTest, ASolvedLevelIsRecordedAsPassed)
                                    "expect geckos-left 0\n"
                                    "expect state won\n"
                                    "expect LEVEL_Main_12_LEVEL_PASS 1\n"
-                                   "expect LEVEL_Main_12_LEVEL_CONTIUNE 0\n");
+                                   "expect LEVEL_Main_12_LEVEL_CONTIUNE absent\n");
     const fs::path log = m_dir / "run.log";
     EXPECT_EQ(Run(script, "12", log), 0) << Read(log);
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <glm/glm.hpp>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "Camera/CameraController.h"
 #include "engine/anim/Routines.h"
@@ -20,6 +20,7 @@
 #include "engine/world/Camera.h"
 #include "Frame/Send.h"
 #include "Levels/LevelMgr.h"
+#include "support/TempFolder.h"
 
 // A headless screen (portrait 750x1334 unless told), a clean world and a frame loop at 60 frames a second.
 class CameraFixture : public ::testing::Test {
@@ -36,17 +37,12 @@ protected:
 
     void StartScreen(int width, int height)
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : name) {
-            c = c == '/' ? '-' : c;
-        }
-        m_dir = std::filesystem::temp_directory_path() / ("gecko-camera-" + std::to_string(::getpid()) + "-" + name);
+        m_dir.emplace("camera");
         eng::PlatformOptions options;
         options.headless = true;
         options.width = width;
         options.height = height;
-        options.dataDir = m_dir / "data";
+        options.dataDir = *m_dir / "data";
         ASSERT_TRUE(eng::Platform::Init(options));
         eng::World::Get().Reset();
         eng::Routines::Reset();
@@ -63,8 +59,7 @@ protected:
         eng::World::Get().Reset();
         eng::Input::Reset();
         eng::Platform::Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_dir.reset();
     }
 
     // One frame as the game's loop runs it.
@@ -118,7 +113,7 @@ protected:
     }
 
 private:
-    std::filesystem::path m_dir;
+    std::optional<TempFolder> m_dir;
 };
 
 // Counts one message of the bus while alive.

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/App.h"
-#include <spdlog/sinks/ringbuffer_sink.h>
 #include <spdlog/spdlog.h>
 
 #include "engine/anim/Routines.h"
@@ -19,45 +18,10 @@
 #include "Frame/Launch.h"
 #include "Frame/LoadSceneMgr.h"
 #include "Frame/Send.h"
+#include "support/BusListener.h"
+#include "support/LogCapture.h"
 
 namespace {
-
-// Collects every log line of a test.
-class LogLines {
-public:
-    LogLines() : m_sink(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(512))
-    {
-        spdlog::default_logger()->sinks().push_back(m_sink);
-    }
-    ~LogLines()
-    {
-        auto& sinks = spdlog::default_logger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), m_sink), sinks.end());
-    }
-    int Count(const std::string& text) const
-    {
-        int n = 0;
-        for (const std::string& line : m_sink->last_formatted()) {
-            n += line.find(text) != std::string::npos ? 1 : 0;
-        }
-        return n;
-    }
-
-private:
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> m_sink;
-};
-
-// Counts the messages of one type on the bus.
-class Listener {
-public:
-    explicit Listener(SendType type) : m_type(type) { Send::RegisterMsg(type, BroadcastCallBack(this, &Listener::On)); }
-    ~Listener() { Send::UnregisterMsg(m_type, BroadcastCallBack(this, &Listener::On)); }
-    void On(const SendArgs& objs) { payloads.push_back(objs); }
-    std::vector<SendArgs> payloads;
-
-private:
-    SendType m_type;
-};
 
 struct ScreenLog {
     std::vector<int> closed;
@@ -128,7 +92,7 @@ TEST_F(Spine, FocusLossSavesAndFlushesEachTimeRegainingDoesNothing)
 {
     ASSERT_TRUE(eng::World::Get().LoadScene("Main"));
     Frame();
-    Listener saves(SendType::SaveData);
+    BusListener saves(SendType::SaveData);
     const auto flushesBefore = eng::Prefs::SaveCount();
     for (bool focus : {false, true, false, true}) {
         eng::World::Get().BroadcastFocus(focus);
@@ -142,7 +106,7 @@ TEST_F(Spine, FocusLossSavesAndFlushesEachTimeRegainingDoesNothing)
 
 TEST_F(Spine, ASecondLaunchDestroysItselfAndStartUpRunsOnce)
 {
-    LogLines log;
+    LogCapture log;
     ASSERT_TRUE(eng::World::Get().LoadScene("Main"));
     Frame();
     const std::size_t opened = screens.opened.size();
@@ -160,7 +124,7 @@ TEST_F(Spine, SwitchingToTheCurrentStateComplainsAndReopens)
 {
     GameStateMgr& states = GameStateMgr::Instance();
     states.SwitchState(GameState::Main);
-    LogLines log;
+    LogCapture log;
     screens = {};
     states.SwitchState(GameState::Main);
     EXPECT_EQ(log.Count("The Same State, Please Check Code"), 1);
@@ -171,7 +135,7 @@ TEST_F(Spine, SwitchingToTheCurrentStateComplainsAndReopens)
 
 TEST_F(Spine, BackgroundSceneLoadReportsRisingProgressThenSwitchesOnce)
 {
-    Listener progress(SendType::LoadingProgress);
+    BusListener progress(SendType::LoadingProgress);
     LoadSceneMgr::Instance().LoadScene("Main", GameState::Main, false);
     for (int i = 0; i < 20; ++i) {
         Frame();

@@ -18,6 +18,7 @@
 #include "Data/D2TableMgr.h"
 #include "engine/res/Resources.h"
 #include "engine/ui/Utf8.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -133,7 +134,8 @@ struct FontCloser {
 
 TEST(LanguageKeys, ScannerFindsKeysInCallsAndAuthoredLabels)
 {
-    const fs::path dir = fs::temp_directory_path() / ("gecko-langkeys-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    const TempFolder scratch("langkeys");
+    const fs::path& dir = scratch.Path();
     fs::create_directories(dir);
     std::ofstream(dir / "a.cpp") << "Util::SetText(txtTitle, \"Play\");\n"
                                     "Util::SetTextFormat(m_level, \"Level {0}\", {fmt::to_string(n)});\n"
@@ -148,7 +150,6 @@ TEST(LanguageKeys, ScannerFindsKeysInCallsAndAuthoredLabels)
           {{"name", "B"}, {"components", {{{"type", "Label"}, {"text", "x"}}, {{"type", "LangProxy"}, {"key", "Hard"}}}}},
           {{"name", "C"}, {"components", {{{"type", "Label"}, {"text", "not a key"}}}}}}}};
     ScanNode(node, "test", uses);
-    fs::remove_all(dir);
     std::vector<std::string> keys;
     for (const Use& u : uses) {
         keys.push_back(u.key);

@@ -11,8 +11,8 @@
 #include "Levels/JsonLevelLoader.h"
 #include "Levels/LevelFileEncryptor.h"
 #include "Levels/LevelGenerator.h"
-#include "LogCapture.h"
-#include "TempAssets.h"
+#include "support/LogCapture.h"
+#include "support/TempAssets.h"
 
 using Quorzy::Tools::EncryptionTool::GameLevelLoaderDemo;
 using Quorzy::Tools::EncryptionTool::JsonEncryption;
@@ -188,7 +188,7 @@ TEST_F(LevelFileForm, DamagedFilesAreLoggedAndGiveNoLevel)
         const LevelAsset asset{"lvl", c.bytes};
         EXPECT_FALSE(generator.LoadLevelData(&asset).has_value());
         const auto errors = log.Errors();
-        ASSERT_EQ(errors.size(), c.errors.size()) << log.All();
+        ASSERT_EQ(errors.size(), c.errors.size()) << log.Text();
         for (std::size_t i = 0; i < errors.size(); ++i) {
             EXPECT_EQ(errors[i].rfind(c.errors[i], 0), 0u) << errors[i];
             if (c.errors[i] == decryptFailed) {
@@ -221,8 +221,8 @@ TEST_F(LevelFileForm, StandAloneLoadersReportMissingFilesAndSuccess)
         const LogCapture log;
         EXPECT_EQ(JsonLevelLoader::LoadEncryptedLevel("Levels/enc", PASSWORD), LEVEL_JSON);
         EXPECT_EQ(JsonLevelLoader::LoadPlainLevel("Levels/plain"), LEVEL_JSON);
-        EXPECT_TRUE(log.Logged("成功加载关卡: Levels/enc"));
-        EXPECT_TRUE(log.Logged("成功加载关卡: Levels/plain"));
+        EXPECT_TRUE(log.Contains("成功加载关卡: Levels/enc"));
+        EXPECT_TRUE(log.Contains("成功加载关卡: Levels/plain"));
     }
     const LogCapture log;
     EXPECT_FALSE(JsonLevelLoader::LoadEncryptedLevel("Levels/none", PASSWORD));
@@ -244,13 +244,13 @@ TEST_F(LevelFileForm, DemoComponentLogsJsonOnlyWhenDecryptionWorked)
     {
         const LogCapture log;
         demo.Start();
-        EXPECT_TRUE(log.Logged("✅ 解密成功: \n" + LEVEL_JSON));
+        EXPECT_TRUE(log.Contains("✅ 解密成功: \n" + LEVEL_JSON));
     }
     demo.password = "wrong";
     const LogCapture log;
     demo.Start();
-    EXPECT_FALSE(log.Logged("✅"));
-    EXPECT_TRUE(log.Logged("❌ 解密失败: "));
+    EXPECT_FALSE(log.Contains("✅"));
+    EXPECT_TRUE(log.Contains("❌ 解密失败: "));
 }
 
 }  // namespace

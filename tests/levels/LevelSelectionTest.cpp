@@ -8,8 +8,9 @@
 #include "Levels/JsonEncryption.h"
 #include "Levels/LevelFileEncryptor.h"
 #include "Levels/LevelGenerator.h"
-#include "LogCapture.h"
-#include "TempAssets.h"
+#include "support/LogCapture.h"
+#include "engine/res/Resources.h"
+#include "support/TempAssets.h"
 
 using Quorzy::Tools::EncryptionTool::JsonEncryption;
 
@@ -214,7 +215,7 @@ TEST_F(LevelSelection, ChallengeBeforeStartGivesNothingQuietly)
     for (const int date : {241230, 240101, 10101}) {
         EXPECT_FALSE(generator.GenerateChallengeLevel(date).has_value()) << date;
     }
-    EXPECT_TRUE(log.Errors().empty()) << log.All();
+    EXPECT_TRUE(log.Errors().empty()) << log.Text();
 }
 
 TEST_F(LevelSelection, DateCodeThatIsNoCalendarDateGivesNothingAndLogs)
@@ -292,7 +293,7 @@ TEST_F(LevelSelection, EncryptedLevelWithoutSecretsFailsLoudly)
     const LogCapture log;
     const LevelContainer container = generator.GenerateLevel(1);  // on_01 is encrypted
     EXPECT_FALSE(container.LevelData.has_value());
-    ASSERT_EQ(log.Errors().size(), 2u) << log.All();
+    ASSERT_EQ(log.Errors().size(), 2u) << log.Text();
     EXPECT_EQ(log.Errors()[0], "解密失败 on_01: the level password is not configured\n可能密码错误或数据损坏");
     EXPECT_EQ(log.Errors()[1], "解密关卡失败: on_01");
 }
@@ -302,7 +303,7 @@ TEST(LevelGeneratorConfig, MissingProgressionConfigIsLoggedAndEveryLevelStillGiv
     const TempAssets emptyAssets;
     const LogCapture log;
     const LevelGenerator generator;
-    EXPECT_TRUE(log.Logged("LevelProgressionConfig: resource \"LevelProgressionConfig\" not found"));
+    EXPECT_TRUE(log.Contains("LevelProgressionConfig: resource \"LevelProgressionConfig\" not found"));
     const LevelContainer container = generator.GenerateLevel(5);
     EXPECT_FALSE(container.LevelData.has_value());
 }

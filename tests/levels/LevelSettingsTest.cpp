@@ -7,8 +7,8 @@
 
 #include "Levels/LevelProgressionConfig.h"
 #include "Levels/LevelSecrets.h"
-#include "LogCapture.h"
-#include "TempAssets.h"
+#include "support/LogCapture.h"
+#include "support/TempAssets.h"
 
 namespace {
 
@@ -44,9 +44,9 @@ TEST(LevelSecrets, BrokenSettingsAreLoggedWithoutTheirValues)
         const auto file = c.content ? dir.Write("levels.json", *c.content) : dir.Root() / "levels.json";
         const LogCapture log;
         EXPECT_FALSE(LoadLevelSecrets(file).has_value());
-        EXPECT_TRUE(log.Logged(c.expected)) << log.All();
-        EXPECT_TRUE(log.Logged(file.string()));
-        EXPECT_FALSE(log.Logged(SECRET));
+        EXPECT_TRUE(log.Contains(c.expected)) << log.Text();
+        EXPECT_TRUE(log.Contains(file.string()));
+        EXPECT_FALSE(log.Contains(SECRET));
     }
 }
 

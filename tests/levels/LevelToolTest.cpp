@@ -9,8 +9,8 @@
 #include "CryptCommands.h"
 #include "Levels/JsonEncryption.h"
 #include "Levels/LevelFileEncryptor.h"
-#include "LogCapture.h"
-#include "TempAssets.h"
+#include "support/LogCapture.h"
+#include "support/TempAssets.h"
 #include "ToolContext.h"
 #include "WhichCommand.h"
 

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../store/LogCapture.h"
+#include "support/LogCapture.h"
 #include "Data/JsonUtilityArrays.h"
 #include "Data/Serialization.h"
 #include "engine/store/Prefs.h"

@@ -10,12 +10,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "../store/LogCapture.h"
+#include "support/LogCapture.h"
 #include "engine/audio/Audio.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -48,7 +49,7 @@ protected:
     }
     void TearDown() override { eng::World::Get().Reset(); }
 
-    static fs::path Dir() { return fs::temp_directory_path() / ("gecko-audio-" + std::to_string(::getpid())); }
+    static fs::path Dir() { return TempFolder::ProcessRoot() / "audio"; }
 
     static void WriteSilence(const fs::path& file, double seconds)
     {

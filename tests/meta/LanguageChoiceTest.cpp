@@ -12,6 +12,7 @@
 #include "Meta/SettingsMgr.h"
 #include "engine/platform/Platform.h"
 #include "engine/store/Prefs.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ protected:
 
     static std::filesystem::path DataDir()
     {
-        return std::filesystem::temp_directory_path() / ("gecko-meta-lang-" + std::to_string(::getpid()));
+        return TempFolder::ProcessRoot() / "meta-lang";
     }
 
     void StartWithSystemLanguage(const std::string& tag)
@@ -99,12 +100,12 @@ TEST_F(LanguageChoice, FirstRunFollowsTheSystemLanguage)
         SCOPED_TRACE(c.systemTag);
         LocalSave::DeleteAll();
         StartWithSystemLanguage(c.systemTag);
-        const MessageCounter langChange(SendType::LangChange);
+        const BusListener langChange(SendType::LangChange);
         LanguageMgr::Instance().Init();
         EXPECT_EQ(LanguageMgr::Instance().CurLang(), c.chosen);
         EXPECT_EQ(LocalSave::GetInt(LanguageMgr::CUR_LANGUAGE_KEY, -1), Number(c.chosen));
         EXPECT_EQ(RefLanguage::CurrentLanguage(), c.chosen);
-        EXPECT_EQ(langChange.Count(), 1);
+        EXPECT_EQ(langChange.count(), 1);
     }
 }
 
@@ -136,10 +137,10 @@ TEST_F(LanguageChoice, SavedChoiceWinsOverTheSystemLanguage)
 TEST_F(LanguageChoice, StartUpAnnouncesTheSameLanguageTwice)
 {
     StartWithSystemLanguage("ru");
-    const MessageCounter langChange(SendType::LangChange);
+    const BusListener langChange(SendType::LangChange);
     LanguageMgr::Instance().Init();
     SettingsMgr::Instance().Init();
-    EXPECT_EQ(langChange.Count(), 2);
+    EXPECT_EQ(langChange.count(), 2);
     EXPECT_EQ(LanguageMgr::Instance().CurLang(), SystemLanguage::Russian);
     EXPECT_EQ(SettingsMgr::CurLang(), SystemLanguage::Russian);
 }

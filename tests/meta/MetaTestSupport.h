@@ -8,32 +8,13 @@
 
 #include <gtest/gtest.h>
 
-#include "../store/LogCapture.h"
 #include "Data/LocalSave.h"
 #include "Frame/Send.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/platform/Haptics.h"
-
-// Counts the messages of one type while it lives.
-class MessageCounter {
-public:
-    explicit MessageCounter(SendType type) : m_type(type)
-    {
-        Send::RegisterMsg(m_type, BroadcastCallBack(this, &MessageCounter::OnMessage));
-    }
-    ~MessageCounter() { Send::UnregisterMsg(m_type, BroadcastCallBack(this, &MessageCounter::OnMessage)); }
-    MessageCounter(const MessageCounter&) = delete;
-    MessageCounter& operator=(const MessageCounter&) = delete;
-
-    int Count() const { return m_count; }
-
-private:
-    void OnMessage(const SendArgs&) { ++m_count; }
-
-    SendType m_type;
-    int m_count = 0;
-};
+#include "support/BusListener.h"
+#include "support/LogCapture.h"
 
 // Lines of a capture that are exactly "<level> <message>".
 inline int CountLines(const LogCapture& log, std::string_view line)

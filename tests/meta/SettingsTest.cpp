@@ -147,16 +147,16 @@ TEST_F(MetaTest, MusicSwitchTurnsThePlayingMusicDownAndUp)
     SoundMgr& sound = StartedSoundMgr();
     sound.PlayMusic("BGM");
     ASSERT_TRUE(sound.bgSource()->IsPlaying());
-    const MessageCounter musicChange(SendType::OpenMusicChange);
+    const BusListener musicChange(SendType::OpenMusicChange);
 
     settings.SetOpenMusic(false);
     EXPECT_FLOAT_EQ(sound.bgSource()->Volume(), 0.0f);
     EXPECT_EQ(Mix_VolumeMusic(-1), 0);
-    EXPECT_EQ(musicChange.Count(), 1);
+    EXPECT_EQ(musicChange.count(), 1);
 
     settings.SetOpenMusic(true);
     EXPECT_FLOAT_EQ(sound.bgSource()->Volume(), 0.5f);
     EXPECT_EQ(Mix_VolumeMusic(-1), MIX_MAX_VOLUME / 2);
-    EXPECT_EQ(musicChange.Count(), 2);
+    EXPECT_EQ(musicChange.count(), 2);
     EXPECT_FLOAT_EQ(sound.soundSource()->Volume(), 0.8f) << "the effects are not the music switch's";
 }

@@ -4,38 +4,27 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <SDL2/SDL_image.h>
 #include <SDL2/SDL_surface.h>
 #include <glm/vec2.hpp>
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
+#include "support/TempFolder.h"
 
 // A headless platform over a scratch data folder, torn down after every test.
 class HeadlessFixture : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : name) {
-            if (c == '/') {
-                c = '-';
-            }
-        }
-        m_dir = std::filesystem::temp_directory_path() / ("gecko-platform-" + std::to_string(::getpid()) + "-" + name);
-        std::filesystem::remove_all(m_dir);
-    }
+    void SetUp() override { m_dir.emplace("platform"); }
 
     void TearDown() override
     {
         eng::Platform::Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
+        m_dir.reset();
     }
 
     void Start(int width, int height, std::array<int, 4> insets = {})
@@ -44,15 +33,15 @@ protected:
         options.headless = true;
         options.width = width;
         options.height = height;
-        options.dataDir = m_dir / "data";
+        options.dataDir = *m_dir / "data";
         options.safeAreaInsets = insets;
         ASSERT_TRUE(eng::Platform::Init(options));
     }
 
-    const std::filesystem::path& Dir() const { return m_dir; }
+    const std::filesystem::path& Dir() const { return m_dir->Path(); }
 
 private:
-    std::filesystem::path m_dir;
+    std::optional<TempFolder> m_dir;
 };
 
 // A saved PNG read back as RGBA bytes.

@@ -15,16 +15,16 @@
 #include "engine/world/Camera.h"
 #include "engine/world/WorldRenderer.h"
 #include "PointsFixture.h"
+#include "support/TempFolder.h"
 
 namespace {
 
-// The board's backdrop drawn headless, with dots, markers, a hole and its effect: pictures in the temp folder.
+// The board's backdrop drawn headless, with dots, markers, a hole and its effect: pictures kept where GECKO_TEST_PICTURES says.
 class BackdropPictureTest : public PointsFixture {
 protected:
     void SetUp() override
     {
         PointsFixture::SetUp();
-        m_dir = std::filesystem::temp_directory_path() / ("gecko-points-" + std::to_string(::getpid()));
         eng::PlatformOptions options;
         options.headless = true;
         options.width = 750;
@@ -39,8 +39,6 @@ protected:
     {
         PointsFixture::TearDown();
         eng::Platform::Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
 
     void LookAt(glm::vec2 ground, float size)
@@ -55,7 +53,7 @@ protected:
     {
         eng::Renderer::Clear({0, 0, 0, 255});
         eng::WorldRenderer::Render();
-        const std::filesystem::path file = std::filesystem::temp_directory_path() / name;
+        const std::filesystem::path file = TempFolder::PictureFile(name);
         EXPECT_TRUE(eng::Renderer::SaveScreenshot(file));
         return file;
     }
@@ -76,7 +74,7 @@ protected:
     static int Lightness(SDL_Color c) { return (c.r * 30 + c.g * 59 + c.b * 11) / 100; }
 
     eng::Camera* m_camera = nullptr;
-    std::filesystem::path m_dir;
+    TempFolder m_dir{"points"};
 };
 
 TEST_F(BackdropPictureTest, TheBoardGroundWithMarkersAndAHole)

@@ -30,6 +30,7 @@
 #include "Levels/LevelInfo.h"
 #include "Levels/LevelMgr.h"
 #include "PointsFixture.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -67,7 +68,6 @@ protected:
     void SetUp() override
     {
         PointsFixture::SetUp();
-        m_dir = std::filesystem::temp_directory_path() / ("gecko-board-points-" + std::to_string(::getpid()));
         eng::PlatformOptions options;
         options.headless = true;
         options.width = 750;
@@ -106,8 +106,6 @@ protected:
         PointsFixture::TearDown();
         eng::Input::Reset();
         eng::Platform::Shutdown();
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
 
     void Play(const LevelData& level)
@@ -159,7 +157,7 @@ protected:
     {
         eng::Renderer::Clear({0, 0, 0, 255});
         eng::WorldRenderer::Render();
-        const std::filesystem::path file = std::filesystem::temp_directory_path() / name;
+        const std::filesystem::path file = TempFolder::PictureFile(name);
         EXPECT_TRUE(eng::Renderer::SaveScreenshot(file));
         return file;
     }
@@ -168,7 +166,7 @@ protected:
 
     LevelData m_level;
     int m_victories = 0;
-    std::filesystem::path m_dir;
+    TempFolder m_dir{"board-points"};
 };
 
 TEST_F(BoardPointsTest, ATapOnTheScreenSendsTheGeckoUnlessItLandsOnTheInterfaceOrEndsAPan)

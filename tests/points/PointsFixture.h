@@ -6,8 +6,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <spdlog/sinks/ringbuffer_sink.h>
-#include <spdlog/spdlog.h>
 
 #include "Data/ObjectPool.h"
 #include "engine/anim/Routines.h"
@@ -15,6 +13,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "support/LogCapture.h"
 
 // A clean world, pool and tweens, and a frame loop at 60 frames a second.
 class PointsFixture : public ::testing::Test {
@@ -57,29 +56,4 @@ protected:
             Frame();
         }
     }
-};
-
-// Collects the log lines written while alive.
-class LogLines {
-public:
-    LogLines() : m_sink(std::make_shared<spdlog::sinks::ringbuffer_sink_mt>(256))
-    {
-        spdlog::default_logger()->sinks().push_back(m_sink);
-    }
-    ~LogLines()
-    {
-        auto& sinks = spdlog::default_logger()->sinks();
-        sinks.erase(std::remove(sinks.begin(), sinks.end(), m_sink), sinks.end());
-    }
-    LogLines(const LogLines&) = delete;
-    LogLines& operator=(const LogLines&) = delete;
-    bool Contains(const std::string& text) const
-    {
-        const auto lines = m_sink->last_formatted();
-        return std::any_of(lines.begin(), lines.end(),
-                           [&](const std::string& line) { return line.find(text) != std::string::npos; });
-    }
-
-private:
-    std::shared_ptr<spdlog::sinks::ringbuffer_sink_mt> m_sink;
 };

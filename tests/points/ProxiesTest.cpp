@@ -34,7 +34,7 @@ TEST_F(ProxiesTest, TheHoleTakesTheColourOfTheGeckoThatSinks)
         hole->SetData(colour);
         EXPECT_EQ(hole->mesh->sharedMaterial(), hole->materials[static_cast<std::size_t>(colour)]);
     }
-    LogLines log;
+    LogCapture log;
     hole->SetData(7);
     EXPECT_EQ(hole->mesh->sharedMaterial(), hole->materials[6]) << "an unknown colour changes nothing";
     EXPECT_TRUE(log.Contains("no material for colour 7"));
@@ -105,7 +105,7 @@ TEST_F(ProxiesTest, ABlinkingLineRunsBetweenItsAlphasTwiceASecondOnItsOwnMateria
 
 TEST_F(ProxiesTest, ALineWithoutMaterialCannotBlink)
 {
-    LogLines log;
+    LogCapture log;
     eng::GameObject* go = eng::GameObject::Create("Trail");
     go->AddComponent<eng::LineRenderer>();
     auto* blink = go->AddComponent<LineRendererBlink>();

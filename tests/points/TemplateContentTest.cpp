@@ -41,7 +41,7 @@ TEST_F(TemplateContentTest, EveryTemplateOfTheBoardAndItsScenesBuildsWithoutACom
         templates.emplace_back("Particle", fmt::format("holeEatFX_{}", n));
     }
     for (const auto& [category, name] : templates) {
-        LogLines log;
+        LogCapture log;
         eng::GameObject* go = ObjectPool::Instance().Get(category, name);
         ASSERT_NE(go, nullptr) << category << "/" << name;
         EXPECT_FALSE(log.Contains("[error]")) << category << "/" << name << " logged an error";

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "../store/LogCapture.h"
+#include "support/LogCapture.h"
 #include "ProgressFixture.h"
 #include "Services/Analytics/SDKBundle.h"
 

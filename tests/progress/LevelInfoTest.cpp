@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "../store/LogCapture.h"
+#include "support/LogCapture.h"
 #include "ProgressFixture.h"
 #include "engine/store/Prefs.h"
 
@@ -104,9 +104,14 @@ TEST_F(LevelInfoTest, ClearDataStartsAFreshAttemptButKeepsThePass)
     EXPECT_FALSE(info.Contiune());
     EXPECT_EQ(info.Heart(), 3);
     EXPECT_TRUE(info.Pass());
-    EXPECT_EQ(eng::Prefs::GetInt("LEVEL_Main_5_LEVEL_CONTIUNE", -1), 0);
-    EXPECT_EQ(eng::Prefs::GetInt("LEVEL_Main_5_HEART", -1), 3);
+    // Values back at their defaults leave no key behind, and read back the same.
+    EXPECT_FALSE(eng::Prefs::HasKey("LEVEL_Main_5_LEVEL_CONTIUNE"));
+    EXPECT_FALSE(eng::Prefs::HasKey("LEVEL_Main_5_HEART"));
     EXPECT_EQ(eng::Prefs::GetInt("LEVEL_Main_5_LEVEL_PASS", -1), 1);
+    const LevelInfo again(LevelType::Main, 5);
+    EXPECT_FALSE(again.Contiune());
+    EXPECT_EQ(again.Heart(), 3);
+    EXPECT_TRUE(again.Pass());
 }
 
 TEST_F(LevelInfoTest, SaveDataWritesAllThreeValuesAgain)

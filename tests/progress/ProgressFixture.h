@@ -16,6 +16,7 @@
 #include "Levels/LevelInfo.h"
 #include "Levels/LevelMgr.h"
 #include "Services/Analytics/AnalyticsRecorder.h"
+#include "support/TempFolder.h"
 
 // A clean store, analytics recorded into a file of this test's own, no board hooks installed.
 class ProgressTest : public ::testing::Test {
@@ -24,7 +25,7 @@ protected:
     {
         LocalSave::DeleteAll();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_analyticsFile = std::filesystem::path(::testing::TempDir()) /
+        m_analyticsFile = TempFolder::ProcessRoot() /
                           (std::string("progress_") + info->test_suite_name() + "_" + info->name() + ".jsonl");
         std::filesystem::remove(m_analyticsFile);
         Quorzy::AnalyticsRecorder::Instance().SetFile(m_analyticsFile);

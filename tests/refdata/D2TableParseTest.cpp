@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Data/D2TableMgr.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ TEST(D2TableParse, ContentLineRules)
             EXPECT_EQ(table.front().second.at(c.column), c.value);
         }
         if (c.logged.empty()) {
-            EXPECT_TRUE(log.Errors().empty());
+            EXPECT_TRUE(log.Problems().empty());
         } else {
             EXPECT_TRUE(log.Contains(c.logged)) << "expected a log with: " << c.logged;
         }

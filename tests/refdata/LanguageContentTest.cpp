@@ -7,7 +7,7 @@
 
 #include "Data/D2TableMgr.h"
 #include "engine/res/Resources.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ protected:
         m_raw = *text;
         LogCapture log;
         m_table = D2TableMgr::LoadTableByText("language", *text, 2, 3);
-        ASSERT_TRUE(log.Errors().empty()) << log.Errors().front();
+        ASSERT_TRUE(log.Problems().empty()) << log.Problems().front();
         ASSERT_FALSE(m_table.empty());
     }
 

@@ -5,8 +5,6 @@
 #include <set>
 #include <string>
 
-#include <unistd.h>
-
 #include "Data/RefDataMgr.h"
 #include "Data/RefLanguage.h"
 #include "Data/RefShop.h"
@@ -14,38 +12,20 @@
 #include "Data/RefTask.h"
 #include "Data/RefUnits.h"
 #include "engine/res/Resources.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
+#include "support/TempAssets.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Points the resources at a scratch folder for one test and back afterwards.
-class ScratchAssets {
+// The tables of a test, under a scratch assets folder.
+class ScratchAssets : public TempAssets {
 public:
-    ScratchAssets() : m_previous(eng::Resources::Root())
-    {
-        m_root = fs::temp_directory_path() / ("gecko_refdata_" + std::to_string(::getpid()));
-        fs::create_directories(m_root / "refdata");
-        eng::Resources::SetRoot(m_root);
-    }
-    ~ScratchAssets()
-    {
-        eng::Resources::SetRoot(m_previous);
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
-    ScratchAssets(const ScratchAssets&) = delete;
-    ScratchAssets& operator=(const ScratchAssets&) = delete;
-
     void Write(const std::string& name, const std::string& text) const
     {
-        std::ofstream(m_root / "refdata" / (name + ".txt"), std::ios::binary) << text;
+        TempAssets::Write("refdata/" + name + ".txt", text);
     }
-
-private:
-    fs::path m_previous;
-    fs::path m_root;
 };
 
 }  // namespace
@@ -110,7 +90,7 @@ TEST(RefDataMgr, ShippedTablesLoadCleanlyAndAgree)
     RefDataMgr::Instance().Clear();
     LogCapture log;
     RefDataMgr::Instance().InitBasic();
-    EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+    EXPECT_TRUE(log.Problems().empty()) << log.Problems().front();
 
     ASSERT_GE(RefUnits::cacheMap().size(), 4u);
     EXPECT_EQ(RefUnits::GetRef(0)->Part, "K");

@@ -5,7 +5,7 @@
 
 #include "Data/D2TableMgr.h"
 #include "Data/RefLanguage.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -102,6 +102,6 @@ TEST(RefLanguageFormat, CompositeFormatting)
         SCOPED_TRACE(c.pattern);
         LogCapture log;
         EXPECT_EQ(RefLanguage::Format(c.pattern, c.args), c.expected);
-        EXPECT_EQ(!log.Errors().empty(), c.logged);
+        EXPECT_EQ(!log.Problems().empty(), c.logged);
     }
 }

@@ -8,7 +8,7 @@
 #include "Data/RefShop.h"
 #include "Data/RefSign.h"
 #include "Data/RefTask.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ TEST(RefRows, ColumnReadersParseOrFallBack)
         EXPECT_EQ(row->steps, c.steps);
         EXPECT_EQ(row->kinds, c.kinds);
         if (c.logged.empty()) {
-            EXPECT_TRUE(log.Errors().empty());
+            EXPECT_TRUE(log.Problems().empty());
         } else {
             EXPECT_TRUE(log.Contains(c.logged)) << "expected a log with: " << c.logged;
         }
@@ -157,7 +157,7 @@ TEST(RefRows, RowWithoutItsEnumColumnIsSkippedAndTheRestLoads)
     log.Clear();
     LoadRows<RefTask>("task\nTaskId\tTaskType\tCondition\n1\tSignInDay\t3\n2\tGameTimes\t20\n");
     EXPECT_EQ(RefTask::cacheMap().size(), 2u);
-    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_TRUE(log.Problems().empty());
 }
 
 TEST(RefRows, KeysThatConvertToTheSameNumberReplaceTheEarlierRowInPlace)
@@ -179,7 +179,7 @@ TEST(RefRows, KeysThatConvertToTheSameNumberReplaceTheEarlierRowInPlace)
     // A key that does not parse converts to 0.
     ASSERT_NE(RefShop::cacheMap().Find(0), nullptr);
     EXPECT_EQ(RefShop::cacheMap().Find(0)->Desc, "zero");
-    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_TRUE(log.Problems().empty());
 }
 
 TEST(RefRows, RowCounterCountsParsedRowsFromThree)
@@ -219,7 +219,7 @@ TEST(RefRows, ParseValueHandlesEveryColumnType)
     EXPECT_EQ(RefBase::ParseValue<std::int64_t>("9000000000"), 9000000000LL);
     EXPECT_EQ(RefBase::ParseValue<bool>(" True "), true);
     EXPECT_EQ(RefBase::ParseValue<RewardType>("item"), RewardType::Item);
-    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_TRUE(log.Problems().empty());
     EXPECT_EQ(RefBase::ParseValue<std::int32_t>("9000000000"), std::nullopt);
     EXPECT_TRUE(log.Contains("ParseValue type:int, value:9000000000, failed:"));
     EXPECT_EQ(RefBase::ParseValue<RewardType>("Gem"), std::nullopt);

@@ -9,6 +9,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using eng::Prefs;
@@ -29,16 +31,13 @@ class PrefsFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "gecko-prefs-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
-        m_db = m_dir / "data" / "prefs.db";
+        m_dir.emplace("prefs");
+        m_db = *m_dir / "data" / "prefs.db";
     }
     void TearDown() override
     {
         Prefs::Close();
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
+        m_dir.reset();
     }
 
     std::vector<fs::path> AsideFiles() const
@@ -53,7 +52,7 @@ protected:
         return out;
     }
 
-    fs::path m_dir;
+    std::optional<TempFolder> m_dir;
     fs::path m_db;
 };
 
@@ -167,9 +166,54 @@ TEST(Prefs, WritesInsideAStepReadBackBeforeItEnds)
     Prefs::DeleteAll();
 }
 
+TEST(Prefs, EachChangingStepIsOneCommitAndTheHookHearsIt)
+{
+    Prefs::DeleteAll();
+    std::vector<std::uint64_t> heard;
+    Prefs::SetCommitHook([&heard](std::uint64_t commits) { heard.push_back(commits); });
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+        std::uint64_t commits;
+    };
+    const Case cases[] = {
+        {"a write", [] { Prefs::SetInt("Hearts", 2); }, 1},
+        {"a deletion", [] { Prefs::DeleteKey("Hearts"); }, 1},
+        {"deleting an absent key", [] { Prefs::DeleteKey("Hearts"); }, 0},
+        {"a step of three writes with a nested one",
+         [] {
+             const Prefs::Transaction step;
+             Prefs::SetInt("A", 1);
+             Prefs::SetFloat("B", 2.0f);
+             const Prefs::Transaction inner;
+             Prefs::SetString("C", "3");
+         },
+         1},
+        {"a step that writes nothing", [] { const Prefs::Transaction step; }, 0},
+        {"a step that only reads", [] {
+             const Prefs::Transaction step;
+             Prefs::GetInt("A");
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t before = Prefs::CommitCount();
+        heard.clear();
+        c.action();
+        EXPECT_EQ(Prefs::CommitCount() - before, c.commits);
+        ASSERT_EQ(heard.size(), c.commits);
+        if (c.commits > 0) {
+            EXPECT_EQ(heard.back(), Prefs::CommitCount());
+        }
+    }
+    Prefs::SetCommitHook({});
+    Prefs::DeleteAll();
+}
+
 TEST_F(PrefsFile, UnreadableFileIsMovedAsideAndTheStoreStartsFromDefaults)
 {
-    const std::string valid = ValidStoreBytes(m_dir / "valid.db");
+    const std::string valid = ValidStoreBytes(*m_dir / "valid.db");
     ASSERT_GT(valid.size(), 8u * 4096u);
 
     std::string otherShape;
@@ -177,13 +221,13 @@ TEST_F(PrefsFile, UnreadableFileIsMovedAsideAndTheStoreStartsFromDefaults)
         // A healthy database that simply is not ours.
         sqlite3* raw = nullptr;
         fs::create_directories(m_db.parent_path());
-        ASSERT_EQ(sqlite3_open((m_dir / "other.db").c_str(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open((*m_dir / "other.db").c_str(), &raw), SQLITE_OK);
         const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, &sqlite3_close);
         ASSERT_EQ(sqlite3_exec(raw, "CREATE TABLE prefs (name TEXT); INSERT INTO prefs VALUES ('x');", nullptr,
                                nullptr, nullptr),
                   SQLITE_OK);
     }
-    otherShape = ReadFile(m_dir / "other.db");
+    otherShape = ReadFile(*m_dir / "other.db");
 
     struct Case {
         const char* name;
@@ -303,7 +347,7 @@ TEST_F(PrefsFile, SaveMovesEverythingIntoTheDatabaseFileItself)
     Prefs::Save();
 
     // Only the main file, without its log: what a checkpoint must already have written.
-    const fs::path copy = m_dir / "copy.db";
+    const fs::path copy = *m_dir / "copy.db";
     fs::copy_file(m_db, copy);
     Prefs::Close();
     ASSERT_TRUE(Prefs::Open(copy));

@@ -1,4 +1,4 @@
-// Draws a sample screen headless and keeps it as /tmp/gecko-ui-demo.png to look at.
+// Draws a sample screen headless as gecko-ui-demo.png, kept to look at in the folder named by GECKO_TEST_PICTURES.
 #include <string>
 #include <vector>
 

@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/App.h"
-#include <unistd.h>
 
 #include "engine/anim/Routines.h"
 #include "engine/anim/Tweens.h"
@@ -30,6 +29,7 @@
 #include "engine/ui/TextAtlas.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UIRenderer.h"
+#include "support/TempFolder.h"
 
 namespace uitest {
 
@@ -54,8 +54,7 @@ protected:
             eng::Sprite::ClearCache();
             eng::TextAtlas::Reset();
             eng::Platform::Shutdown();
-            std::error_code ec;
-            std::filesystem::remove_all(m_dir, ec);
+            m_dir.reset();
         }
     }
 
@@ -71,14 +70,12 @@ protected:
     // A headless renderer of this size (the pretend screen size is dropped: the renderer's counts).
     void StartRenderer(int width, int height)
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = std::filesystem::temp_directory_path() /
-                ("gecko-ui-" + std::to_string(::getpid()) + "-" + std::string(info->name()));
+        m_dir.emplace("ui-data");
         eng::PlatformOptions options;
         options.headless = true;
         options.width = width;
         options.height = height;
-        options.dataDir = m_dir;
+        options.dataDir = m_dir->Path();
         ASSERT_TRUE(eng::Platform::Init(options));
         m_platform = true;
         eng::Canvas::SetScreenSizeOverride(std::nullopt);
@@ -130,14 +127,11 @@ protected:
         return *rt;
     }
 
-    static std::filesystem::path OutputPath(const std::string& file)
-    {
-        return std::filesystem::temp_directory_path() / file;
-    }
+    static std::filesystem::path OutputPath(const std::string& file) { return TempFolder::PictureFile(file); }
 
 private:
     bool m_platform = false;
-    std::filesystem::path m_dir;
+    std::optional<TempFolder> m_dir;
 };
 
 // A PNG read back as RGBA, addressed from the top-left as drawn.

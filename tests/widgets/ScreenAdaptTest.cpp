@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "../refdata/LogCapture.h"
+#include "support/LogCapture.h"
 #include "WidgetFixture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasScaler.h"

@@ -22,6 +22,7 @@
 #include "engine/ui/FontLibrary.h"
 #include "UI/Framework/MaskWindow.h"
 #include "UI/Framework/WindowMgr.h"
+#include "support/TempFolder.h"
 
 namespace wintest {
 
@@ -43,7 +44,7 @@ inline void PrepareAssets(const std::vector<std::pair<std::string, nlohmann::jso
     done = true;
     const char* env = std::getenv("GECKO_ASSETS");
     const fs::path source = fs::absolute(env ? env : "assets");
-    const fs::path root = fs::temp_directory_path() / ("gecko-windows-" + std::to_string(::getpid()));
+    const fs::path root = TempFolder::ProcessRoot() / "windows";
     fs::remove_all(root);
     fs::create_directories(root / "ui");
     for (const auto& entry : fs::directory_iterator(source)) {

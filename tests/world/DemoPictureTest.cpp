@@ -16,6 +16,7 @@
 #include "engine/world/MeshFilter.h"
 #include "engine/world/MeshRenderer.h"
 #include "engine/world/WorldRenderer.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -184,7 +185,7 @@ TEST_F(DemoPictureTest, BoardWithGeckosLinesAndShadows)
     hint->numCapVertices = 6;
 
     eng::WorldRenderer::Render();
-    const std::filesystem::path file = std::filesystem::temp_directory_path() / "gecko-world-demo.png";
+    const std::filesystem::path file = TempFolder::PictureFile("gecko-world-demo.png");
     ASSERT_TRUE(eng::Renderer::SaveScreenshot(file));
     EXPECT_TRUE(std::filesystem::exists(file));
     const auto& stats = eng::WorldRenderer::lastStats();

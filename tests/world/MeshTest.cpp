@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "engine/world/MeshBuilder.h"
 #include "engine/world/MeshCombiner.h"
 #include "engine/world/MeshFilter.h"
+#include "support/TempAssets.h"
 
 namespace {
 
@@ -215,30 +217,21 @@ protected:
     void SetUp() override
     {
         MeshTest::SetUp();
-        m_previousRoot = eng::Resources::Root();
-        m_root = std::filesystem::temp_directory_path() / ("gecko-world-assets-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(m_root / "Materials");
-        std::filesystem::create_directories(m_root / "Meshes");
-        eng::Resources::SetRoot(m_root);
+        m_assets.emplace("world-assets");
         eng::Material::ClearCache();
         Mesh::ClearRegistry();
     }
     void TearDown() override
     {
-        eng::Resources::SetRoot(m_previousRoot);
+        m_assets.reset();
         eng::Material::ClearCache();
         Mesh::ClearRegistry();
-        std::filesystem::remove_all(m_root);
         MeshTest::TearDown();
     }
-    void Write(const std::string& path, const std::string& text) const
-    {
-        std::ofstream(m_root / path) << text;
-    }
+    void Write(const std::string& path, const std::string& text) const { m_assets->Write(path, text); }
 
 private:
-    std::filesystem::path m_previousRoot;
-    std::filesystem::path m_root;
+    std::optional<TempAssets> m_assets;
 };
 
 TEST_F(AssetTest, MaterialsLoadByNameOnceAndShared)

@@ -1,15 +1,16 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
 #include "engine/world/Camera.h"
+#include "support/TempFolder.h"
 
 // A fresh world per test; Start() adds a headless screen for tests that draw.
 class WorldFixture : public ::testing::Test {
@@ -21,26 +22,18 @@ protected:
         eng::World::Get().Reset();
         if (m_started) {
             eng::Platform::Shutdown();
-            std::error_code ec;
-            std::filesystem::remove_all(m_dir, ec);
+            m_dir.reset();
         }
     }
 
     void Start(int width, int height)
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : name) {
-            if (c == '/') {
-                c = '-';
-            }
-        }
-        m_dir = std::filesystem::temp_directory_path() / ("gecko-world-" + std::to_string(::getpid()) + "-" + name);
+        m_dir.emplace("world");
         eng::PlatformOptions options;
         options.headless = true;
         options.width = width;
         options.height = height;
-        options.dataDir = m_dir / "data";
+        options.dataDir = *m_dir / "data";
         ASSERT_TRUE(eng::Platform::Init(options));
         m_started = true;
     }
@@ -60,10 +53,10 @@ protected:
         return camera;
     }
 
-    const std::filesystem::path& Dir() const { return m_dir; }
+    const std::filesystem::path& Dir() const { return m_dir->Path(); }
 
 private:
-    std::filesystem::path m_dir;
+    std::optional<TempFolder> m_dir;
     bool m_started = false;
 };
 

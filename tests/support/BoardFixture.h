@@ -24,23 +24,9 @@
 #include "Frame/Send.h"
 #include "Levels/LevelInfo.h"
 #include "Levels/LevelMgr.h"
+#include "support/BusListener.h"
 
 namespace board_test {
-
-// Every message of one type while it lives.
-class Listener {
-public:
-    explicit Listener(SendType type) : m_type(type) { Send::RegisterMsg(type, BroadcastCallBack(this, &Listener::On)); }
-    ~Listener() { Send::UnregisterMsg(m_type, BroadcastCallBack(this, &Listener::On)); }
-    Listener(const Listener&) = delete;
-    Listener& operator=(const Listener&) = delete;
-    void On(const SendArgs& objs) { payloads.push_back(objs); }
-    std::size_t count() const { return payloads.size(); }
-    std::vector<SendArgs> payloads;
-
-private:
-    SendType m_type;
-};
 
 // A gecko from its cells, head first.
 inline ArrowData Arrow(int xSize, std::initializer_list<std::pair<int, int>> cells)
