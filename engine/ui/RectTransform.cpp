@@ -35,6 +35,10 @@ void RectTransform::Load(const nlohmann::json& s)
     if (s.contains("offsetMax")) {
         m_authoredOffsetMax = UIJson::Vec2(s, "offsetMax", glm::vec2(0.0f));
     }
+    if (!m_authoredPosition && !m_authoredOffsetMin && !m_authoredOffsetMax) {
+        // Neither given: it sits on its anchors, as a new element does (a bar anchored to the top is at the top).
+        m_authoredPosition = glm::vec2(0.0f);
+    }
 }
 
 void RectTransform::Awake() { Bind(); }

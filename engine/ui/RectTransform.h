@@ -23,8 +23,9 @@ namespace eng {
 // the anchored position is kept; when the element changes parent, the local position is kept.
 //
 // Prefab settings: anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta ([x, y] each), offsetMin and
-// offsetMax (applied after the others). The authored anchored position is applied when the element is
-// first used (its Awake, the first layout, or any call here), over the node's "position".
+// offsetMax (applied after the others). The authored anchored position (0 when neither it nor an offset is
+// given) is applied when the element is first used (its Awake, the first layout, or any call here), over the
+// node's "position".
 class RectTransform : public Component {
     ENG_COMPONENT("RectTransform")
 

@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/LayoutSelfController.h"
 #include "engine/ui/RectTransform.h"
 
 namespace eng {
@@ -27,6 +28,8 @@ void UILayout::Visit(Transform& node)
     for (const auto& c : object.components()) {
         if (auto* rt = dynamic_cast<RectTransform*>(c.get())) {
             rt->LayoutPass();
+        } else if (auto* self = dynamic_cast<LayoutSelfController*>(c.get()); self && self->enabled()) {
+            self->SetLayout();
         }
     }
     for (const auto& c : object.components()) {

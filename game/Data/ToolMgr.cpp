@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <optional>
 
 #include "Data/ACNum.h"
 #include "engine/anim/Routine.h"
@@ -13,13 +12,26 @@
 #include "engine/ui/Canvas.h"
 #include "engine/world/Camera.h"
 #include "Frame/CoDelegator.h"
+#include "UI/Framework/UIRootTwoD.h"
 
 namespace {
 
-std::optional<float>& WindowScaleY()
+// The interface's size in its own units: the layer canvases' (they all scale alike), else the design
+// width across the screen (no interface yet). Live, so a resized window is followed.
+glm::vec2 InterfaceSize()
 {
-    static std::optional<float> value;
-    return value;
+    if (UIRootTwoD::HasInstance()) {
+        if (const eng::GameObject* layer = UIRootTwoD::Instance().LayerCanvas(WindowType::Normal)) {
+            if (const auto* canvas = layer->GetComponent<eng::Canvas>()) {
+                return canvas->canvasSize();
+            }
+        }
+    }
+    const glm::vec2 screen = eng::Canvas::ScreenSize();
+    if (screen.x <= 0.0f || screen.y <= 0.0f) {
+        return ToolMgr::windowScale;
+    }
+    return {ToolMgr::windowScale.x, ToolMgr::windowScale.x / screen.x * screen.y};
 }
 
 eng::Routine DelayRoutine(std::function<void()> callBack, float delayTime)
@@ -68,25 +80,11 @@ glm::vec2 ToolMgr::ScreenToUI(glm::vec2 screenPos)
     if (screen.x <= 0.0f || screen.y <= 0.0f) {
         return {0.0f, 0.0f};
     }
-    const float height = curWindowScaleY();
-    return {screenPos.x * windowScale.x / screen.x - windowScale.x / 2.0f,
-            screenPos.y * height / screen.y - height / 2.0f};
+    const glm::vec2 ui = InterfaceSize();
+    return screenPos * ui / screen - ui / 2.0f;
 }
 
-float ToolMgr::curWindowScaleY()
-{
-    std::optional<float>& value = WindowScaleY();
-    if (!value) {
-        const glm::vec2 screen = eng::Canvas::ScreenSize();
-        if (screen.x <= 0.0f || screen.y <= 0.0f) {
-            return windowScale.y;  // no screen yet: try again next time
-        }
-        value = windowScale.x / screen.x * screen.y;
-    }
-    return *value;
-}
-
-void ToolMgr::RefreshWindowScale() { WindowScaleY().reset(); }
+float ToolMgr::curWindowScaleY() { return InterfaceSize().y; }
 
 int ToolMgr::Range(int min, int max) { return eng::Random::Range(min, max); }
 

@@ -17,8 +17,8 @@ class GameObject;
 class Transform;
 }  // namespace eng
 
-// Small helpers shared by the board and the screens. Interface coordinates: origin at the screen centre,
-// 750 units across the width, curWindowScaleY across the height, y up.
+// Small helpers shared by the board and the screens. Interface coordinates: the layer canvases' units
+// (750 x 1334 or more, see the layout rules), origin at the screen centre, y up.
 class ToolMgr : public Singleton<ToolMgr> {
 public:
     static constexpr glm::vec2 windowScale{750.0f, 1334.0f};
@@ -41,10 +41,8 @@ public:
     static void DelayCallBack(std::function<void()> callBack, float delayTime);
     static std::string ACNum(double num, bool getFloat = false, int unitCount = 3);
 
-    // The interface height for the screen, worked out on first use.
+    // The interface height for the screen now, in interface units.
     static float curWindowScaleY();
-    // Works the height out again (the screen was not known yet, or tests change it).
-    static void RefreshWindowScale();
 
 private:
     friend class Singleton<ToolMgr>;

@@ -8,6 +8,8 @@
 
 #include "UIFixture.h"
 #include "engine/core/Prefab.h"
+#include "engine/ui/AspectRatioFitter.h"
+#include "engine/ui/ColumnFitter.h"
 #include "engine/ui/UISpace.h"
 
 namespace uitest {
@@ -114,6 +116,78 @@ TEST_F(RectLayoutTest, AnchoredElementsKeepTheirPlaceWhenTheScreenChanges)
         EXPECT_TRUE(NearVec(UISpace::ElementToScreen(top), {screen.x / 2, screen.y - 50 * scale}, 0.01f));
         EXPECT_TRUE(NearVec(UISpace::ElementToScreen(corner), glm::vec2(30 * scale), 0.01f));
     }
+}
+
+TEST_F(RectLayoutTest, ColumnFitterCapsAStretchedElementToAPortraitColumn)
+{
+    eng::Canvas& canvas = MakeCanvas();  // one unit per pixel
+    RectTransform& column = MakeElement(canvas.transform(), "Root", {0, 0}, {0, 0}, {0, 0}, {1, 1});
+    column.gameObject().AddComponent<eng::ColumnFitter>();  // at most 3:4
+    // Its right edge on the column's.
+    RectTransform& right = MakeElement(column.transform(), "Right", {40, 40}, {-20, 0}, {1, 0.5f}, {1, 0.5f});
+    struct Case {
+        glm::vec2 screen;
+        float width;
+    };
+    const Case cases[] = {
+        {{750, 1334}, 750},    // narrower than 3:4: the full width
+        {{1000, 1334}, 1000},  // exactly 3:4
+        {{1920, 1080}, 810},   // landscape: a centred column
+        {{2400, 1080}, 810},
+        {{750, 1334}, 750},    // and back
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.screen.x) + "x" + std::to_string(c.screen.y));
+        eng::Canvas::SetScreenSizeOverride(c.screen);
+        eng::UILayout::Update();
+        const Placed placed = PlacedOf(column);
+        EXPECT_NEAR(placed.size.x, c.width, 1e-3f);
+        EXPECT_NEAR(placed.size.y, c.screen.y, 1e-3f);
+        EXPECT_NEAR(placed.min.x + placed.size.x / 2, 0.0f, 1e-3f) << "centred on the screen";
+        EXPECT_NEAR(PlacedOf(right).min.x + 40, placed.min.x + c.width, 1e-3f)
+            << "what is anchored to the column's edge follows it";
+    }
+}
+
+TEST_F(RectLayoutTest, AspectFitterCoversOrFitsItsParentWithoutStretching)
+{
+    using Mode = eng::AspectRatioFitter::AspectMode;
+    struct Case {
+        Mode mode;
+        glm::vec2 screen;
+        glm::vec2 size;
+    };
+    // A 750 x 1334 picture (aspect 0.5622).
+    const float aspect = 750.0f / 1334;
+    const Case cases[] = {
+        {Mode::EnvelopeParent, {750, 1334}, {750, 1334}},
+        {Mode::EnvelopeParent, {1920, 1080}, {1920, 1920 / aspect}},  // cut at the top and bottom
+        {Mode::EnvelopeParent, {1080, 2400}, {2400 * aspect, 2400}},  // cut at the sides
+        {Mode::FitInParent, {1920, 1080}, {1080 * aspect, 1080}},
+        {Mode::FitInParent, {1080, 2400}, {1080, 1080 / aspect}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.mode)) + " " + std::to_string(c.screen.x));
+        eng::Canvas::SetScreenSizeOverride(c.screen);
+        eng::Canvas& canvas = MakeCanvas();
+        RectTransform& picture = MakeElement(canvas.transform(), "Bg", {0, 0}, {0, 0}, {0, 0}, {1, 1});
+        auto* fitter = picture.gameObject().AddComponent<eng::AspectRatioFitter>();
+        fitter->aspectMode = c.mode;
+        fitter->aspectRatio = aspect;
+        eng::UILayout::Update();
+        const Placed placed = PlacedOf(picture);
+        EXPECT_TRUE(NearVec(placed.size, c.size, 0.05f));
+        EXPECT_TRUE(NearVec(placed.min + placed.size / 2.0f, {0, 0}, 0.05f)) << "centred";
+        eng::World::Get().Reset();
+    }
+
+    eng::Canvas& canvas = MakeCanvas();
+    RectTransform& bar = MakeElement(canvas.transform(), "Bar", {300, 10});
+    auto* fitter = bar.gameObject().AddComponent<eng::AspectRatioFitter>();
+    fitter->aspectMode = Mode::WidthControlsHeight;
+    fitter->aspectRatio = 4.0f;
+    eng::UILayout::Update();
+    EXPECT_TRUE(NearVec(bar.size(), {300, 75}));
 }
 
 TEST_F(RectLayoutTest, TransformMovesAreAnchoredMovesAndSurviveResizes)

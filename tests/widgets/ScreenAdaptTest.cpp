@@ -2,15 +2,22 @@
 
 #include "support/LogCapture.h"
 #include "WidgetFixture.h"
+#include <array>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Prefab.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/UISpace.h"
 #include "UI/Framework/QZGraphicRaycaster.h"
 #include "UI/Framework/SafeAreaAdapter.h"
 #include "UI/Framework/SafeAreaMargin.h"
 #include "UI/Framework/UIResolutionAdapter.h"
 #include "UI/Framework/UniversalUIAdapter.h"
+#include "UI/Framework/UIRootTwoD.h"
 
 using SafeAreaPlugin::SafeAreaAdapter;
 using SafeAreaPlugin::SafeAreaType;
@@ -77,6 +84,97 @@ TEST_F(ScreenAdapt, SafeAreaAnchorsKeepOnlyTheChosenInsets)
     }
 }
 
+// A window laid out by the rules: content in a column, a top bar and a bottom tab bar each in a safe-area
+// container, under the UI root's layer canvas.
+constexpr const char* RULED_WINDOW = R"({
+  "name": "Win", "components": [{"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]}],
+  "children": [{
+    "name": "Root", "components": [
+      {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+      {"type": "ColumnFitter"}],
+    "children": [
+      {"name": "TopWindow", "components": [
+         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+         {"type": "SafeAreaAdapter", "safeAreaType": "TopOnly"}],
+       "children": [{"name": "Bar", "components": [
+         {"type": "RectTransform", "anchorMin": [0, 1], "anchorMax": [1, 1], "pivot": [0.5, 1], "sizeDelta": [0, 120]}]}]},
+      {"name": "Bottom", "components": [
+         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
+         {"type": "SafeAreaAdapter", "safeAreaType": "BottomOnly"}],
+       "children": [{"name": "TabBar", "components": [
+         {"type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 0], "pivot": [0.5, 0], "sizeDelta": [0, 140]}]}]}
+    ]}]
+})";
+
+// An element's rectangle on the screen: lower-left corner and size in pixels, y up.
+glm::vec4 OnScreen(const eng::RectTransform& rt, const eng::Canvas& canvas)
+{
+    std::array<glm::vec3, 4> c{};
+    rt.GetWorldCorners(c);
+    const glm::vec2 lo = eng::UISpace::CanvasToScreen(canvas, {c[0].x, c[0].y});
+    const glm::vec2 hi = eng::UISpace::CanvasToScreen(canvas, {c[2].x, c[2].y});
+    return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
+}
+
+TEST_F(ScreenAdapt, EveryScreenShapeShowsTheDesignAreaWithTheBarsInsideTheSafeArea)
+{
+    struct Case {
+        const char* name;
+        glm::vec2 screen;
+        glm::vec4 insets;  // left, top, right, bottom pixels
+        float scale;       // pixels per interface unit
+    };
+    const Case cases[] = {
+        {"design phone", {750, 1334}, {0, 0, 0, 0}, 1.0f},
+        {"20:9 phone with a notch and a home bar", {1080, 2400}, {0, 88, 0, 68}, 1.44f},
+        {"19.5:9 phone", {1125, 2436}, {0, 132, 0, 102}, 1.5f},
+        {"4:3 tablet, its status bar taking a little height", {1536, 2048}, {0, 40, 0, 0}, 2008.0f / 1334},
+        {"2:3 phone", {640, 960}, {0, 0, 0, 0}, 960.0f / 1334},
+        {"desktop window", {1920, 1080}, {0, 0, 0, 0}, 1080.0f / 1334},
+        {"small desktop window", {1280, 720}, {0, 0, 0, 0}, 720.0f / 1334},
+        {"phone turned, notch at the side", {2400, 1080}, {88, 0, 0, 40}, 1040.0f / 1334},
+        {"design phone with made-up insets", {750, 1334}, {0, 88, 0, 68}, 1178.0f / 1334},
+        {"4K portrait, at the largest scale", {2160, 3840}, {0, 0, 0, 0}, 2.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        eng::Canvas::SetScreenSizeOverride(c.screen);
+        const glm::vec4 in = c.insets;
+        SafeAreaAdapter::SetSafeAreaOverride(glm::vec4(in.x, in.w, c.screen.x - in.x - in.z, c.screen.y - in.y - in.w));
+        UIRootTwoD& root = UIRootTwoD::Ensure();
+        eng::GameObject* layer = root.LayerCanvas(WindowType::Normal);
+        ASSERT_NE(layer, nullptr);
+        eng::GameObject* win = eng::Prefab::Instantiate(
+            std::make_shared<const nlohmann::json>(nlohmann::json::parse(RULED_WINDOW)), &layer->transform());
+        ASSERT_NE(win, nullptr);
+        Frame(2);
+
+        const eng::Canvas& canvas = *layer->GetComponent<eng::Canvas>();
+        EXPECT_NEAR(canvas.scaleFactor(), c.scale, 1e-4f);
+        const glm::vec2 safe = (c.screen - glm::vec2(in.x + in.z, in.y + in.w)) / c.scale;
+        if (c.scale < 2.0f) {
+            EXPECT_GE(safe.x, 750 - 0.01f) << "the design width is in the safe area";
+            EXPECT_GE(safe.y, 1334 - 0.01f) << "the design height is in the safe area";
+        }
+
+        const auto find = [&](const char* path) { return win->transform().Find(path)->gameObject().GetComponent<eng::RectTransform>(); };
+        const glm::vec4 column = OnScreen(*find("Root"), canvas);
+        const float columnWidth = std::min(c.screen.x, 0.75f * c.screen.y);
+        EXPECT_NEAR(column.z, columnWidth, 0.05f);
+        EXPECT_NEAR(column.x + column.z / 2, c.screen.x / 2, 0.05f) << "the column is centred";
+
+        const glm::vec4 bar = OnScreen(*find("Root/TopWindow/Bar"), canvas);
+        EXPECT_NEAR(bar.y + bar.w, c.screen.y - in.y, 0.05f) << "the top bar sits under the top inset";
+        EXPECT_NEAR(bar.w, 120 * c.scale, 0.05f);
+        EXPECT_NEAR(bar.z, columnWidth, 0.05f) << "and spans the column";
+        const glm::vec4 tab = OnScreen(*find("Root/Bottom/TabBar"), canvas);
+        EXPECT_NEAR(tab.y, in.w, 0.05f) << "the tab bar sits on the bottom inset";
+        EXPECT_NEAR(tab.w, 140 * c.scale, 0.05f);
+        EXPECT_NEAR(tab.z, columnWidth, 0.05f);
+        eng::World::Get().Reset();
+    }
+}
+
 TEST_F(ScreenAdapt, RotationReappliesOnlyWhenTheSafeAreaChanged)
 {
     eng::RectTransform& panel = Phone({1080, 2400}, {0, 0, 1080, 2300});
@@ -139,7 +237,15 @@ TEST_F(ScreenAdapt, ResolutionAdapterKeepsReferenceWithinLimitsAndMovesItOutside
          1.0f},
         {"expand above the maximum", ResolutionAdaptMode::Expand, {7680, 4320}, 4.0f, {7680 / 2.0f, 4320 / 2.0f},
          M::Expand, 0.5f},
-        {"shrink", ResolutionAdaptMode::Shrink, {720, 1280}, 0.375f, {720 / 0.5f, 1280 / 0.5f}, M::Shrink, 0.5f},
+        // Expanding shows the whole reference: the smaller scale is the one drawn and the one limited.
+        {"expand on a tall phone, below the minimum", ResolutionAdaptMode::Expand, {720, 1280}, 0.375f,
+         {720 / 0.5f, 1280 / 0.5f}, M::Expand, 0.5f},
+        {"expand on a very wide screen, whose larger scale is above the maximum", ResolutionAdaptMode::Expand,
+         {4000, 1080}, 1.0f, {1920, 1080}, M::Expand, 0.5f},
+        // Shrinking fills the screen: the larger scale.
+        {"shrink", ResolutionAdaptMode::Shrink, {720, 1280}, 1280.0f / 1080, {1920, 1080}, M::Shrink, 0.5f},
+        {"shrink above the maximum", ResolutionAdaptMode::Shrink, {1080, 4800}, 4800.0f / 1080,
+         {1080 / 2.0f, 4800 / 2.0f}, M::Shrink, 0.5f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

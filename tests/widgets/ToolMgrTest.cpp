@@ -6,18 +6,12 @@
 #include "Data/Util.h"
 #include "engine/core/GameObject.h"
 #include "Frame/CoDelegator.h"
+#include "UI/Framework/UIRootTwoD.h"
 #include "WidgetFixture.h"
 
 namespace {
 
-class ToolMgrTest : public widgettest::WidgetTest {
-protected:
-    void TearDown() override
-    {
-        ToolMgr::RefreshWindowScale();
-        WidgetTest::TearDown();
-    }
-};
+class ToolMgrTest : public widgettest::WidgetTest {};
 
 TEST_F(ToolMgrTest, NormalizeAngleTo90ReducesThenClamps)
 {
@@ -61,7 +55,6 @@ TEST_F(ToolMgrTest, RangesStayWithinTheirBounds)
 TEST_F(ToolMgrTest, ScreenToUIPutsTheOriginAtTheCentreIn750UnitsAcross)
 {
     eng::Canvas::SetScreenSizeOverride(glm::vec2(1080, 2400));
-    ToolMgr::RefreshWindowScale();
     const float height = 750.0f / 1080 * 2400;  // 1666.67
     EXPECT_NEAR(ToolMgr::curWindowScaleY(), height, 1e-2f);
     struct Case {
@@ -77,6 +70,22 @@ TEST_F(ToolMgrTest, ScreenToUIPutsTheOriginAtTheCentreIn750UnitsAcross)
     for (const Case& c : cases) {
         EXPECT_TRUE(uitest::NearVec(ToolMgr::ScreenToUI(c.screen), c.ui, 1e-2f));
     }
+}
+
+TEST_F(ToolMgrTest, ScreenToUIFollowsTheInterfaceCanvasOnAWideScreen)
+{
+    eng::Canvas::SetScreenSizeOverride(glm::vec2(1920, 1080));
+    UIRootTwoD::Ensure();
+    Frame();
+    // The interface keeps its whole design height in view: 1334 units high, wider than 750.
+    const float width = 1920.0f * 1334 / 1080;
+    EXPECT_NEAR(ToolMgr::curWindowScaleY(), 1334.0f, 1e-2f);
+    EXPECT_TRUE(uitest::NearVec(ToolMgr::ScreenToUI({0, 0}), {-width / 2, -667}, 1e-2f));
+    EXPECT_TRUE(uitest::NearVec(ToolMgr::ScreenToUI({960, 540}), {0, 0}, 1e-2f));
+
+    eng::Canvas::SetScreenSizeOverride(glm::vec2(1080, 2400));
+    EXPECT_TRUE(uitest::NearVec(ToolMgr::ScreenToUI({1080, 2400}), {375, 750.0f / 1080 * 2400 / 2}, 1e-2f))
+        << "a resized window is followed at once";
 }
 
 TEST_F(ToolMgrTest, TimerFiresOnceAfterItsTimeAndDiesWithAllTweens)

@@ -57,7 +57,10 @@ void SafeAreaAdapter::Start()
 
 void SafeAreaAdapter::Update()
 {
-    if (adaptOnOrientationChange && HasOrientationChanged()) {
+    // A window resized without turning is a new screen too: its safe area moves with it.
+    const bool turned = HasOrientationChanged();
+    const bool resized = HasScreenSizeChanged();
+    if (adaptOnOrientationChange && (turned || resized)) {
         ApplySafeArea();
     }
 }
@@ -73,6 +76,17 @@ void SafeAreaAdapter::Initialize()
     const eng::Transform* parent = transform().parent();
     rootCanvas = parent ? parent->gameObject().GetComponentInParent<eng::Canvas>() : nullptr;
     lastOrientation = CurrentOrientation();
+    lastScreenSize = eng::Canvas::ScreenSize();
+}
+
+bool SafeAreaAdapter::HasScreenSizeChanged()
+{
+    const glm::vec2 now = eng::Canvas::ScreenSize();
+    if (now == lastScreenSize) {
+        return false;
+    }
+    lastScreenSize = now;
+    return true;
 }
 
 bool SafeAreaAdapter::HasOrientationChanged()

@@ -34,6 +34,7 @@ public:
     void Initialize();
     void ApplySafeArea();
     bool HasOrientationChanged();
+    bool HasScreenSizeChanged();
     glm::vec4 GetSafeArea() const;
     glm::vec4 CalculateMargins(const glm::vec4& safeArea, glm::vec2 screenSize) const;
     void ApplyMargins(const glm::vec4& margins, glm::vec2 screenSize);
@@ -63,6 +64,7 @@ private:
     eng::Ref<eng::Canvas> rootCanvas;
     std::optional<glm::vec4> lastSafeArea;
     ScreenOrientation lastOrientation = ScreenOrientation::Portrait;
+    glm::vec2 lastScreenSize{0.0f};
 };
 
 }  // namespace SafeAreaPlugin

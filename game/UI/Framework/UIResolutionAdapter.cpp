@@ -6,6 +6,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/UIJson.h"
+#include "UI/Framework/SafeAreaAdapter.h"
 
 ENG_REGISTER_COMPONENT(SafeAreaPlugin::UIResolutionAdapter)
 
@@ -26,6 +27,17 @@ void UIResolutionAdapter::Load(const nlohmann::json& s)
     minScale = UIJson::Float(s, "minScale", minScale);
     maxScale = UIJson::Float(s, "maxScale", maxScale);
     autoAdaptOnResolutionChange = UIJson::Bool(s, "autoAdaptOnResolutionChange", autoAdaptOnResolutionChange);
+    fitSafeArea = UIJson::Bool(s, "fitSafeArea", fitSafeArea);
+}
+
+glm::vec2 UIResolutionAdapter::FitSize() const
+{
+    const glm::vec2 screen = eng::Canvas::ScreenSize();
+    if (!fitSafeArea) {
+        return screen;
+    }
+    const glm::vec4 safe = SafeAreaAdapter::CurrentSafeArea();
+    return {safe.z > 0.0f ? safe.z : screen.x, safe.w > 0.0f ? safe.w : screen.y};
 }
 
 void UIResolutionAdapter::Start()
@@ -48,15 +60,18 @@ void UIResolutionAdapter::Initialize()
         canvasScaler = gameObject().AddComponent<eng::CanvasScaler>();
     }
     lastScreenSize = eng::Canvas::ScreenSize();
+    lastFitSize = FitSize();
 }
 
 bool UIResolutionAdapter::HasResolutionChanged()
 {
     const glm::vec2 now = eng::Canvas::ScreenSize();
-    if (now == lastScreenSize) {
+    const glm::vec2 fit = FitSize();
+    if (now == lastScreenSize && fit == lastFitSize) {
         return false;
     }
     lastScreenSize = now;
+    lastFitSize = fit;
     return true;
 }
 
@@ -69,6 +84,12 @@ void UIResolutionAdapter::ApplyResolutionAdaptation()
     using Match = eng::CanvasScaler::ScreenMatchMode;
     scaler.uiScaleMode = eng::CanvasScaler::ScaleMode::ScaleWithScreenSize;
     scaler.referenceResolution = referenceResolution;
+    const glm::vec2 screen = eng::Canvas::ScreenSize();
+    const glm::vec2 fit = FitSize();
+    if (fit != screen && fit.x > 0.0f && fit.y > 0.0f) {
+        // Stretched by screen / safe area on each axis, the reference meets the safe area as it would the screen.
+        scaler.referenceResolution *= screen / fit;
+    }
     switch (adaptMode) {
     case ResolutionAdaptMode::MatchWidthOrHeight:
         scaler.screenMatchMode = Match::MatchWidthOrHeight;
@@ -93,7 +114,7 @@ void UIResolutionAdapter::ApplyResolutionAdaptation()
 
 float UIResolutionAdapter::CalculateCurrentScale() const
 {
-    const glm::vec2 screen = eng::Canvas::ScreenSize();
+    const glm::vec2 screen = FitSize();
     if (referenceResolution.x <= 0.0f || referenceResolution.y <= 0.0f) {
         return 1.0f;
     }
@@ -102,8 +123,10 @@ float UIResolutionAdapter::CalculateCurrentScale() const
     switch (adaptMode) {
     case ResolutionAdaptMode::MatchWidth: return sw;
     case ResolutionAdaptMode::MatchHeight: return sh;
-    case ResolutionAdaptMode::Expand: return std::max(sw, sh);
-    case ResolutionAdaptMode::Shrink: return std::min(sw, sh);
+    // The scale the scaler's own mode gives: expanding keeps the whole reference in view (the smaller
+    // scale), shrinking fills the screen with it (the larger), so the limits judge what is drawn.
+    case ResolutionAdaptMode::Expand: return std::min(sw, sh);
+    case ResolutionAdaptMode::Shrink: return std::max(sw, sh);
     case ResolutionAdaptMode::MatchWidthOrHeight: break;
     }
     return sw + (sh - sw) * std::clamp(matchWidthOrHeight, 0.0f, 1.0f);

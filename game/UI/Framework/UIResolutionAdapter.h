@@ -13,9 +13,11 @@ class CanvasScaler;
 namespace SafeAreaPlugin {
 
 // Sets up the canvas scaler on its object for a reference resolution and keeps the resulting scale
-// within [minScale, maxScale] by moving the reference resolution.
+// within [minScale, maxScale] by moving the reference resolution. With fitSafeArea the reference is
+// matched against the safe area instead of the whole screen, so with Expand the whole design area fits
+// between a notch and a home bar.
 // Prefab settings: referenceResolution, adaptMode, matchWidthOrHeight, minScale, maxScale,
-// autoAdaptOnResolutionChange.
+// autoAdaptOnResolutionChange, fitSafeArea.
 class UIResolutionAdapter : public eng::Component {
     ENG_COMPONENT("UIResolutionAdapter")
 
@@ -39,10 +41,15 @@ public:
     float minScale = 0.5f;
     float maxScale = 2.0f;
     bool autoAdaptOnResolutionChange = true;
+    bool fitSafeArea = false;
 
 private:
+    // What the reference is matched against: the screen, or its safe area.
+    glm::vec2 FitSize() const;
+
     eng::Ref<eng::CanvasScaler> canvasScaler;
     glm::vec2 lastScreenSize{0.0f};
+    glm::vec2 lastFitSize{0.0f};
 };
 
 }  // namespace SafeAreaPlugin
