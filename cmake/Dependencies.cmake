@@ -13,3 +13,6 @@ find_package(spdlog REQUIRED CONFIG)
 find_package(GTest REQUIRED CONFIG)
 find_package(benchmark REQUIRED CONFIG)
 find_package(Threads REQUIRED)
+# Desktop notifications go over the session bus through sd-bus (libsystemd-dev).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(SDBUS REQUIRED IMPORTED_TARGET libsystemd)

@@ -9,6 +9,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/Reminders.h"
 #include "engine/world/WorldRenderer.h"
 #include "Board/LevelDirectStart.h"
 #include "Frame/BoardScriptVerbs.h"
@@ -16,6 +18,28 @@
 #include "Frame/ScreenHooks.h"
 #include "Levels/ChallengeMgr.h"
 #include "UI/Framework/UIScriptVerbs.h"
+#include "UI/Screens/MonthGroupPanel.h"
+
+namespace {
+
+int ListReminders(const std::filesystem::path& dataDir)
+{
+    std::string error;
+    const auto reminders = eng::Reminders::ReadFile(dataDir / eng::Reminders::FILE_NAME, error);
+    if (!reminders) {
+        std::fprintf(stderr, "gecko-getaway: %s\n", error.c_str());
+        return 1;
+    }
+    if (reminders->empty()) {
+        std::puts("No reminders are scheduled.");
+    }
+    for (const eng::Reminder& reminder : *reminders) {
+        std::puts(eng::Reminders::Describe(reminder).c_str());
+    }
+    return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -29,6 +53,13 @@ int main(int argc, char** argv)
     if (options.help) {
         std::fputs(GameOptionsHelp().c_str(), stdout);
         return 0;
+    }
+    if (options.printMonth) {
+        std::fputs(MonthGroupPanel::PrintPage((*options.printMonth)[0], (*options.printMonth)[1]).c_str(), stdout);
+        return 0;
+    }
+    if (options.listReminders) {
+        return ListReminders(options.dataDir.empty() ? eng::Platform::DefaultDataDir() : options.dataDir);
     }
 
     // A script that cannot be read stops the run before anything opens.

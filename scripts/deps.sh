@@ -6,6 +6,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   nlohmann-json3-dev libssl-dev zlib1g-dev libsqlite3-dev libglm-dev
   libfmt-dev libspdlog-dev libgtest-dev libgmock-dev libbenchmark-dev
+  libsystemd-dev
   openssl
   python3 gzip
 )

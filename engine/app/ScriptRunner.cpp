@@ -6,6 +6,7 @@
 #include <map>
 #include <sstream>
 
+#include <SDL2/SDL_keyboard.h>
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
@@ -124,6 +125,18 @@ void RegisterBuiltins()
                                              Input::SimulateWheel(static_cast<float>(*ScriptRunner::Number(c.args[0])));
                                              co_await NextFrame{};
                                          }});
+    // Key names as SDL spells them: Escape, Return, Space, A.
+    ScriptRunner::RegisterVerb("key", {1, 1,
+                                       [](const C& c) -> std::optional<std::string> {
+                                           if (SDL_GetKeyFromName(c.args[0].c_str()) == SDLK_UNKNOWN) {
+                                               return "key needs a key name such as Escape";
+                                           }
+                                           return std::nullopt;
+                                       },
+                                       [](const C& c) -> Routine {
+                                           Input::SimulateKey(SDL_GetKeyFromName(c.args[0].c_str()));
+                                           co_await NextFrame{};
+                                       }});
     ScriptRunner::RegisterVerb("focus-lost", {0, 0, nullptr, [](const C&) -> Routine {
                                                   Input::SimulateFocus(false);
                                                   co_await NextFrame{};

@@ -1,8 +1,11 @@
 #include "engine/platform/Input.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
+#include <SDL2/SDL_keyboard.h>
 #include <SDL2/SDL_timer.h>
 #include <spdlog/spdlog.h>
 
@@ -34,6 +37,8 @@ struct State {
     glm::vec2 wheel{0.0f};
     std::array<TouchSlot, Input::MAX_TOUCHES> touches{};
     int touchCount = 0;
+    // Keys that went down this frame; a handful at most.
+    std::vector<SDL_Keycode> keysDown;
 };
 
 State& S()
@@ -147,6 +152,12 @@ Touch Input::GetTouch(int index)
 
 bool Input::IsMobilePlatform() { return Platform::IsMobile(); }
 
+bool Input::GetKeyDown(SDL_Keycode key)
+{
+    const auto& keys = S().keysDown;
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
 void Input::BeginFrame()
 {
     State& s = S();
@@ -160,6 +171,7 @@ void Input::BeginFrame()
         }
     }
     s.wheel = glm::vec2(0.0f);
+    s.keysDown.clear();
 
     int kept = 0;
     for (int i = 0; i < s.touchCount; ++i) {
@@ -208,6 +220,11 @@ void Input::HandleEvent(const SDL_Event& e)
         }
         break;
     }
+    case SDL_KEYDOWN:
+        if (!e.key.repeat) {
+            s.keysDown.push_back(e.key.keysym.sym);
+        }
+        break;
     case SDL_MOUSEMOTION: s.mouse = WindowToScreen(e.motion.x, e.motion.y); break;
     case SDL_MOUSEWHEEL: {
         glm::vec2 delta{e.wheel.preciseX != 0.0f ? e.wheel.preciseX : static_cast<float>(e.wheel.x),
@@ -319,6 +336,20 @@ void Input::SimulateWheel(float dy)
     e.wheel.y = static_cast<Sint32>(std::lround(dy));
     e.wheel.preciseY = dy;
     e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    Push(e);
+}
+
+void Input::SimulateKey(SDL_Keycode key)
+{
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.windowID = Platform::WindowId();
+    e.key.state = SDL_PRESSED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    Push(e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
     Push(e);
 }
 

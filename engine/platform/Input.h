@@ -35,6 +35,9 @@ public:
 
     static bool IsMobilePlatform();
 
+    // A key went down this frame (key repeats do not count).
+    static bool GetKeyDown(SDL_Keycode key);
+
     // Clears this frame's edges; the frame loop calls it before Platform::PumpEvents.
     // A release that came in the same frame as its press is reported now, so every
     // press is seen for at least one frame.
@@ -49,6 +52,8 @@ public:
     static void SimulateMouseButton(glm::vec2 screenPos, bool down, int button = 0);
     static void SimulateMouseMove(glm::vec2 screenPos);
     static void SimulateWheel(float dy);
+    // A press and release of one key.
+    static void SimulateKey(SDL_Keycode key);
     // Began presses a finger, Moved moves it, Ended or Canceled lifts it.
     static void SimulateTouch(std::int64_t finger, glm::vec2 screenPos, TouchPhase phase);
     static void SimulateFocus(bool focused);

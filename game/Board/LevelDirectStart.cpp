@@ -1,17 +1,23 @@
 #include "Board/LevelDirectStart.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <string>
 
 #include <spdlog/spdlog.h>
 
 #include "Board/GeckoMgr.h"
 #include "Camera/CameraMgr.h"
+#include "engine/app/App.h"
 #include "engine/core/GameObject.h"
 #include "engine/world/Camera.h"
 #include "engine/world/WorldRenderer.h"
 #include "Frame/Send.h"
+#include "Levels/ChallengeMgr.h"
 #include "Levels/LevelInfo.h"
 #include "Levels/LevelMgr.h"
+#include "UI/Screens/ScreenFlow.h"
 
 ENG_REGISTER_COMPONENT(LevelDirectStart)
 
@@ -47,9 +53,21 @@ void LevelDirectStart::Start()
         info = &GeckoMgr::Instance().GetLevelInfo(level);
     } else {
         info = &GeckoMgr::Instance().GetChallengeLevelInfo(level);
+        // The calendar's rules hold here too: what it would not start is refused.
+        const std::optional<ChallengeMgr::Date> date = ChallengeMgr::DateOfCode(level);
+        const std::optional<std::string> refusal =
+            date ? ChallengeMgr::Instance().WhyNotStartable(date->year, date->month, date->day, info->Pass(),
+                                                             LevelMgr::Instance().CurrentLevel())
+                 : std::optional<std::string>("that is not a calendar day");
+        if (refusal) {
+            spdlog::error("The challenge day cannot be started: {}", *refusal);
+            std::fprintf(stderr, "gecko-getaway: --challenge: %s\n", refusal->c_str());
+            eng::App::RequestQuit(2);
+            return;
+        }
     }
     spdlog::info("Starting {} level {} on the board", ToString(levelType), level);
-    Send::SendMsg(SendType::GameStart, {info});
+    ScreenFlow::Play(*info);
 }
 
 void LevelDirectStart::Update()

@@ -238,9 +238,9 @@ void CameraController::UpdateZoomCamera()
     if (!OpenCameraZoom || !m_camera) {
         return;
     }
-    if (eng::Input::IsMobilePlatform()) {
-        HandleTouchZoom(GetTouchDistanceChange());
-    } else {
+    // Two fingers pinch on a phone and on a desktop touch screen; the desktop's wheel zooms too.
+    HandleTouchZoom(GetTouchDistanceChange());
+    if (!eng::Input::IsMobilePlatform()) {
         HandleMouseScroll();
     }
 }

@@ -63,6 +63,13 @@ bool ParseDate(const std::string& text, std::array<int, 3>& out)
            ParseInteger(text.substr(8, 2), out[2]) && ChallengeMgr::IsValidDate(out[0], out[1], out[2]);
 }
 
+// YYYY-MM of a real month.
+bool ParseMonth(const std::string& text, std::array<int, 2>& out)
+{
+    return text.size() == 7 && text[4] == '-' && ParseInteger(text.substr(0, 4), out[0]) &&
+           ParseInteger(text.substr(5, 2), out[1]) && out[0] >= 1 && out[0] <= 9999 && out[1] >= 1 && out[1] <= 12;
+}
+
 }  // namespace
 
 std::string GameOptionsHelp()
@@ -79,11 +86,14 @@ std::string GameOptionsHelp()
            "  --lang CODE           pretend the system language is CODE (ja, zh-Hant, pt-BR, ...)\n"
            "  --safe-area L,T,R,B   simulate a phone's safe-area insets in pixels\n"
            "  --dev                 developer mode\n"
-           "  --showcase            open the interface showcase instead of the test scene\n"
+           "  --showcase            open the interface showcase instead of the home screen\n"
            "  --log-level LEVEL     trace, debug, info, warn, error or off (default: info)\n"
            "  --seed N              seed for the game's random choices\n"
            "  --level N             start main level N straight onto the board\n"
            "  --challenge DATE      start the challenge day DATE (YYYY-MM-DD) straight onto the board\n"
+           "  --print-month YYYY-MM print the 42 cells of that month's calendar page and exit\n"
+           "  --list-reminders      print the reminders scheduled in the data folder and exit\n"
+           "  --autoplay N          play N main levels through the screens, then exit\n"
            "  --help                this text\n";
 }
 
@@ -172,12 +182,30 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string>& args)
                 return fail("--challenge needs a calendar date YYYY-MM-DD, for example 2025-03-14");
             }
             o.challenge = date;
+        } else if (arg == "--print-month") {
+            std::array<int, 2> month{};
+            if (!value(v) || !ParseMonth(v, month)) {
+                return fail("--print-month needs a month YYYY-MM, for example 2025-03");
+            }
+            o.printMonth = month;
+        } else if (arg == "--list-reminders") {
+            o.listReminders = true;
+        } else if (arg == "--autoplay") {
+            int n = 0;
+            if (!value(v) || !ParseInteger(v, n) || n < 1 || n > 100000) {
+                return fail("--autoplay needs a number of levels from 1 to 100000");
+            }
+            o.autoplay = n;
         } else {
             return fail(fmt::format("unknown option {}", arg));
         }
     }
     if (o.level && o.challenge) {
         return fail("--level and --challenge cannot be used together");
+    }
+    if (o.autoplay && (o.level || o.challenge || o.showcase || !o.script.empty())) {
+        return fail("--autoplay plays from the home screen; it cannot be used with --level, --challenge, --showcase "
+                    "or --script");
     }
     return {o, {}};
 }

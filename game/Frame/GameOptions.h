@@ -26,6 +26,12 @@ struct GameOptions {
     // Straight onto the board: main level N, or the challenge day year, month, day.
     std::optional<int> level;
     std::optional<std::array<int, 3>> challenge;
+    // Prints the calendar page of that year and month, then exits.
+    std::optional<std::array<int, 2>> printMonth;
+    // Prints the scheduled reminders of the data folder, then exits.
+    bool listReminders = false;
+    // Plays this many main levels through the screens, then exits.
+    std::optional<int> autoplay;
     bool help = false;
 };
 

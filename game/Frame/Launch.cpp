@@ -20,8 +20,11 @@
 #include "Levels/LevelMgr.h"
 #include "Meta/FxMgr.h"
 #include "Meta/LanguageMgr.h"
+#include "Meta/NoticeMgr.h"
+#include "Meta/RateMgr.h"
 #include "Meta/SettingsMgr.h"
 #include "Meta/SoundMgr.h"
+#include "Meta/TimeMgr.h"
 #include "Meta/WorldViewMgr.h"
 
 ENG_REGISTER_COMPONENT(Launch)
@@ -90,8 +93,11 @@ void Launch::InitLogic()
     Step("CameraMgr.Init", [] { CameraMgr::Instance().Init(); });
     Step("ChallengeMgr.Init", [] { ChallengeMgr::Instance().Init(); });
     Step("LevelMgr.Init", [] { LevelMgr::Instance().Init(); });
+    Step("TimeMgr.Init", [] { TimeMgr::Instance().Init(); });
+    Step("RateMgr.Init", [] { RateMgr::Instance().Init(); });
     Step("FxMgr.InitMsg", [] { FxMgr::Instance().InitMsg(); });
     Step("GeckoMgr.Init", [] { GeckoMgr::Instance().Init(); });
+    Step("NoticeMgr.Init", [] { NoticeMgr::Instance().Init(); });
     Step("WorldViewMgr.Init", [] { WorldViewMgr::Instance().Init(); });
     Step("SettingsMgr.Init", [] { SettingsMgr::Instance().Init(); });
     Step("GameStateMgr.SwitchState(Main)", [] { GameStateMgr::Instance().SwitchState(GameState::Main); });

@@ -5,12 +5,12 @@
 #include "Board/GeckoMgr.h"
 #include "Frame/Send.h"
 #include "Frame/GameStateMgr.h"
-#include "Frame/TestScene.h"
 #include "Levels/LevelInfo.h"
 #include "Meta/WorldViewMgr.h"
 #include "UI/Framework/LoadingWindow.h"
 #include "UI/Framework/QZMsgTipWindow.h"
 #include "UI/Framework/WindowMgr.h"
+#include "UI/Screens/MainWindow.h"
 #include "UI/Showcase/Showcase.h"
 
 namespace {
@@ -47,8 +47,8 @@ void InstallScreenHooks(const ScreenChoice& choice)
 {
     BoardHearts::Install();
 
-    // Every state switch closes the window groups; until the home screen exists the main state shows the
-    // engine's test scene or the interface showcase.
+    // Every state switch closes the window groups; the main state opens the home screen (or the interface
+    // showcase), unless a level was asked for on the command line.
     GameStateMgr::Instance().SetScreens({[](int group) { WindowMgr::Instance().CloseGroupWindow(group); },
                                          [choice](GameState state) {
                                              if (state == GameState::Loading) {
@@ -57,7 +57,7 @@ void InstallScreenHooks(const ScreenChoice& choice)
                                                  if (choice.showcase) {
                                                      Showcase::Show();
                                                  } else {
-                                                     TestScene::Show();
+                                                     MainWindow::OpenMain(MainPanelType::Main);
                                                  }
                                              }
                                          }});

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <ctime>
 
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "Data/LocalSave.h"
@@ -147,6 +148,29 @@ bool ChallengeMgr::CanStartDay(int year, int month, int day, bool passed) const
     return !passed && IsValidDate(year, month, day) && HasMonthPage(year, month) && !IsAfterToday(year, month, day);
 }
 
+std::optional<std::string> ChallengeMgr::WhyNotStartable(int year, int month, int day, bool passed,
+                                                         std::int32_t currentLevel) const
+{
+    const std::string date = fmt::format("{:04}-{:02}-{:02}", year, month, day);
+    if (!IsValidDate(year, month, day)) {
+        return fmt::format("{} is not a calendar day", date);
+    }
+    if (!IsChallengeOpen(currentLevel)) {
+        return fmt::format("the daily challenge opens at main level {} (the current level is {})",
+                           ShowChallengeLevel, currentLevel);
+    }
+    if (MonthIndex(year, month) < MonthIndex(MIN_YEAR, MIN_MONTH)) {
+        return fmt::format("{} is before the first challenge day, {:04}-{:02}-01", date, MIN_YEAR, MIN_MONTH);
+    }
+    if (IsAfterToday(year, month, day)) {
+        return fmt::format("{} is after today; only today and earlier days can be played", date);
+    }
+    if (passed) {
+        return fmt::format("{} is already completed", date);
+    }
+    return std::nullopt;
+}
+
 bool ChallengeMgr::CanStartDay(const LevelInfo& day) const
 {
     if (day.LevelType != LevelType::Challenge) {
@@ -159,6 +183,7 @@ bool ChallengeMgr::CanStartDay(const LevelInfo& day) const
 void ChallengeMgr::OnGameStart(const SendArgs& objs)
 {
     if (const LevelInfo* info = ChallengeLevel(objs)) {
+        m_startedPassed = info->Pass();
         Quorzy::SDKBundle::TrackCustomEvent(CHALLENGE_EVENT, {"Started", info->level});
     }
 }
@@ -166,7 +191,11 @@ void ChallengeMgr::OnGameStart(const SendArgs& objs)
 void ChallengeMgr::OnGameWin(const SendArgs& objs)
 {
     if (const LevelInfo* info = ChallengeLevel(objs)) {
-        SetFinishChallenge(m_finishChallenge + 1);
+        // A day already passed when its attempt started is counted once, not again.
+        if (!m_startedPassed) {
+            SetFinishChallenge(m_finishChallenge + 1);
+        }
+        m_startedPassed = true;
         Quorzy::SDKBundle::TrackCustomEvent(CHALLENGE_EVENT, {"Success", info->level});
     }
 }

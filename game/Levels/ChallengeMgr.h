@@ -76,6 +76,10 @@ public:
     // A day can be started when its month has a page, it is not after today and it is not passed.
     bool CanStartDay(int year, int month, int day, bool passed) const;
     bool CanStartDay(const LevelInfo& day) const;
+    // Why a day cannot be started ("the daily challenge opens at main level 20", "2030-01-01 is after
+    // today", ...), or nothing when it can: the calendar's rules, for starting a day by other means.
+    std::optional<std::string> WhyNotStartable(int year, int month, int day, bool passed,
+                                               std::int32_t currentLevel) const;
 
     // The board's removal percentage in steps of 5 ("35"), sent with revive and failure reports.
     // The board manager installs it; until then "0" is reported.
@@ -97,6 +101,8 @@ private:
 
     std::int32_t m_finishChallenge = 0;
     bool m_clickChallenge = false;
+    // The day being played was passed already when its attempt started.
+    bool m_startedPassed = false;
     TodaySource m_today;
     std::function<std::string()> m_levelProgress;
 };

@@ -92,7 +92,9 @@ const LevelContainer& LevelInfo::GetLevelContainer()
     return *levelContainer;
 }
 
-std::string LevelInfo::GetSaveKey(std::string_view key) const
+std::string LevelInfo::GetSaveKey(std::string_view key) const { return SaveKeyOf(LevelType, level, key); }
+
+std::string LevelInfo::SaveKeyOf(::LevelType levelType, std::int32_t level, std::string_view key)
 {
-    return fmt::format("LEVEL_{}_{}_{}", ToString(LevelType), level, key);
+    return fmt::format("LEVEL_{}_{}_{}", ToString(levelType), level, key);
 }

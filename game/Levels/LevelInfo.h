@@ -61,6 +61,8 @@ public:
 
     // "LEVEL_{type}_{level}_{key}", e.g. "LEVEL_Main_12_HEART".
     std::string GetSaveKey(std::string_view key) const;
+    // The same key for any level, without reading its record.
+    static std::string SaveKeyOf(::LevelType levelType, std::int32_t level, std::string_view key);
 
 private:
     bool m_contiune = false;

@@ -42,6 +42,16 @@ bool BaseWindow::IsAnimating() const { return tweener.IsActive(); }
 
 void BaseWindow::CloseWindow() { WindowMgr::Instance().CloseWindow(WindowName()); }
 
+bool BaseWindow::OnBack()
+{
+    switch (windowInfo().back) {
+    case BackAction::Close: CloseWindow(); return true;
+    case BackAction::Block: return true;
+    case BackAction::Pass: break;
+    }
+    return false;
+}
+
 void BaseWindow::DoOpen()
 {
     if (hasOpen) {

@@ -34,6 +34,9 @@ public:
     void DoClose(bool needPlay);
     // Asks the window manager to close this window by its name.
     virtual void CloseWindow();
+    // The back gesture reached this open window; whether it was used here. By default the template's
+    // back setting decides (close the window, use it up, or leave it to the window below).
+    virtual bool OnBack();
 
     WindowInfo& windowInfo();
     bool HasOpen() const { return hasOpen; }

@@ -39,8 +39,14 @@ void MaskWindow::InitCtrl()
     }
 }
 
+void MaskWindow::OnPreOpen() { m_covered = false; }
+
 void MaskWindow::OpenWindow(std::function<void()> _callback)
 {
+    if (HasOpen() && m_covered) {
+        spdlog::warn("MaskWindow: the screen is already covered; a second transition is dropped");
+        return;
+    }
     WindowMgr::Instance().OpenWindow<MaskWindow>();
     callback = std::move(_callback);
     if (!gameObject().activeInHierarchy()) {
@@ -52,8 +58,11 @@ void MaskWindow::OpenWindow(std::function<void()> _callback)
 
 void MaskWindow::OnMask()
 {
-    if (callback) {
-        callback();
+    // Taken out before it runs, so nothing can run it a second time.
+    std::function<void()> run = std::move(callback);
+    callback = nullptr;
+    if (run) {
+        run();
     }
 }
 
@@ -98,6 +107,7 @@ eng::Routine MaskWindow::Cover()
     isLoad = true;
     AnimateCull(0.0f, eng::Ease::OutCirc);
     co_await eng::WaitSeconds{COVER_TIME};
+    m_covered = true;
     OnMask();
     isLoad = false;
 }
@@ -107,6 +117,7 @@ eng::Routine MaskWindow::Uncover()
     // Stays set afterwards, so no second uncovering starts while the window closes.
     isLoad = true;
     co_await eng::WaitSeconds{UNCOVER_DELAY};
+    m_covered = false;
     AnimateCull(1.0f, eng::Ease::InCirc);
     co_await eng::WaitSeconds{COVER_TIME};
     CloseMaskWindow();

@@ -20,13 +20,20 @@ public:
     static constexpr float UNCOVER_DELAY = 0.3333f;
     static constexpr const char* CULL_PROCESS = "_CullProcess";
 
-    // Opens the mask, keeps the callback and starts covering. A call during a transition replaces the
-    // callback and starts covering again from where the cover is, so each callback runs once.
+    // Opens the mask, keeps the callback and starts covering. A call while the cover is still closing
+    // replaces the pending callback and starts covering again from where the cover is; a call once the
+    // screen is covered and its callback has run (until the cover starts lifting) is dropped, so a second
+    // press of what opened the mask cannot start the same thing twice. Code that needs a step behind an
+    // already covered screen checks IsCovered and runs it itself.
     void OpenWindow(std::function<void()> callback);
+    // Runs the pending callback, once.
     void OnMask();
     void CloseMaskWindow();
 
     bool IsLoad() const { return isLoad; }
+    // The screen is covered and the transition's callback has run.
+    bool IsCovered() const { return m_covered; }
+    bool HasPendingCallback() const { return static_cast<bool>(callback); }
     CullMaskImage* ImgMask() const { return imgMask.Get(); }
 
     void Update() override;
@@ -36,6 +43,7 @@ public:
 
 protected:
     void InitCtrl() override;
+    void OnPreOpen() override;
 
 private:
     eng::Routine Cover();
@@ -46,6 +54,7 @@ private:
     std::function<void()> callback;
     eng::Ref<CullMaskImage> imgMask;
     bool isLoad = false;
+    bool m_covered = false;
     eng::RoutineHandle m_sequence;
     eng::TweenHandle m_cullTween;
 };

@@ -7,9 +7,11 @@
 
 #include "engine/core/Prefab.h"
 #include "engine/core/Time.h"
+#include "engine/platform/Input.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/UIJson.h"
 #include "engine/ui/UIRenderer.h"
+#include "UI/Framework/WindowMgr.h"
 
 ENG_REGISTER_COMPONENT(UIRootTwoD)
 
@@ -59,6 +61,13 @@ void UIRootTwoD::Awake()
     // Windows are drawn by the UI pass; installing it twice is harmless.
     eng::UIRenderer::Install();
     InitCanvas();
+}
+
+void UIRootTwoD::Update()
+{
+    if (eng::Input::GetKeyDown(SDLK_ESCAPE) || eng::Input::GetKeyDown(SDLK_AC_BACK)) {
+        WindowMgr::Instance().Back();
+    }
 }
 
 void UIRootTwoD::InitCanvas()

@@ -28,6 +28,8 @@ public:
 
     void Load(const nlohmann::json& settings) override;
     void Awake() override;
+    // Esc (the back key on a phone) goes to the window manager's back handling.
+    void Update() override;
 
     // Caps the frame rate, keeps the root across scene loads and finds the four layer canvases.
     void InitCanvas();

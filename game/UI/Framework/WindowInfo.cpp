@@ -42,4 +42,6 @@ void WindowInfo::Load(const nlohmann::json& settings)
     defaultPos = UIJson::Vec3(settings, "defaultPos", defaultPos);
     openPos = UIJson::Vec3(settings, "openPos", openPos);
     group = UIJson::Int(settings, "group", group);
+    back = UIJson::Enum(settings, "back",
+                        {{"Pass", BackAction::Pass}, {"Close", BackAction::Close}, {"Block", BackAction::Block}}, back);
 }

@@ -125,6 +125,26 @@ void WindowMgr::CloseGroupWindow(int group)
     }
 }
 
+bool WindowMgr::Back()
+{
+    // openList is in opening order: walked backwards, each layer keeps its last opened first.
+    std::vector<BaseWindow*> open;
+    for (auto it = openList.rbegin(); it != openList.rend(); ++it) {
+        if (BaseWindow* window = GetWindow(*it); window && window->HasOpen()) {
+            open.push_back(window);
+        }
+    }
+    std::stable_sort(open.begin(), open.end(), [](BaseWindow* a, BaseWindow* b) {
+        return static_cast<int>(a->windowInfo().windowType) > static_cast<int>(b->windowInfo().windowType);
+    });
+    for (BaseWindow* window : open) {
+        if (window->OnBack()) {
+            return true;
+        }
+    }
+    return false;
+}
+
 std::shared_ptr<MaskItemView> WindowMgr::GetMaskView(eng::Transform& winTR)
 {
     std::shared_ptr<MaskItemView> view;

@@ -43,6 +43,9 @@ public:
     }
     void CloseWindow(std::string_view winName);
     void CloseGroupWindow(int group);
+    // The back gesture (Esc on the desktop): offered to the open windows from the topmost down (higher
+    // layers first, then the later opened) until one uses it. Whether one did.
+    bool Back();
 
     // The window of that name, made hidden on first request; nullptr when it cannot be made (never retried).
     BaseWindow* GetWindow(std::string_view name);
