@@ -62,6 +62,9 @@ void SortByTime(std::vector<Reminder>& list)
 void WriteFile()
 {
     State& s = S();
+    if (s.file.empty()) {
+        return;
+    }
     nlohmann::json list = nlohmann::json::array();
     for (const Reminder& r : s.scheduled) {
         list.push_back(ToJson(r));
@@ -114,6 +117,9 @@ void Reminders::Init(const std::filesystem::path& file, std::string appName, std
     s.initialised = true;
     s.file = file;
     s.appName = std::move(appName);
+    if (file.empty()) {
+        return;
+    }
     std::string error;
     std::optional<std::vector<Reminder>> read = ReadFile(file, error);
     if (!read) {

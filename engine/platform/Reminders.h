@@ -28,7 +28,7 @@ public:
     static constexpr const char* FILE_NAME = "reminders.json";
 
     // Takes over the file (a missing one is an empty list; a damaged one is logged, set aside and
-    // replaced). appName heads the notifications.
+    // replaced); an empty path keeps the reminders in memory only. appName heads the notifications.
     static void Init(const std::filesystem::path& file, std::string appName, std::int64_t now);
     static bool IsInitialised();
     // Forgets everything in memory; the file stays.

@@ -30,6 +30,7 @@ void ChallengeMgr::Init()
 {
     m_finishChallenge = LocalSave::GetInt(FINISH_CHALLENGE, 0);
     m_clickChallenge = LocalSave::GetBool(CLICK_CHALLENGE, false);
+    m_startedPassed = false;
     InitMsg();
 }
 
@@ -195,7 +196,6 @@ void ChallengeMgr::OnGameWin(const SendArgs& objs)
         if (!m_startedPassed) {
             SetFinishChallenge(m_finishChallenge + 1);
         }
-        m_startedPassed = true;
         Quorzy::SDKBundle::TrackCustomEvent(CHALLENGE_EVENT, {"Success", info->level});
     }
 }

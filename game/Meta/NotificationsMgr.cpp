@@ -39,7 +39,9 @@ void NotificationsMgr::Awake()
 
 void NotificationsMgr::StartFacility(std::int64_t now)
 {
-    eng::Reminders::Init(eng::Platform::DataDir() / eng::Reminders::FILE_NAME, APP_NAME, now);
+    // Without a data folder (tools, tests) the reminders live in memory only.
+    const std::filesystem::path& dir = eng::Platform::DataDir();
+    eng::Reminders::Init(dir.empty() ? std::filesystem::path() : dir / eng::Reminders::FILE_NAME, APP_NAME, now);
 }
 
 void NotificationsMgr::Update()

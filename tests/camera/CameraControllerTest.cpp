@@ -184,10 +184,8 @@ TEST_F(CameraControllerTest, APinchZoomsAndHandsOverToAPanWithoutAJump)
     controller.minGraphicSize = 5.0f;
     controller.maxGraphicSize = 30.0f;
     controller.SetCameraView(10.0f);
-    auto pinchFrame = [&] {
-        Frame();
-        controller.HandleTouchZoom(controller.GetTouchDistanceChange());
-    };
+    // The desktop pinches too: the controller's own frame reads the two fingers.
+    auto pinchFrame = [&] { Frame(); };
 
     eng::Input::SimulateTouch(1, {300.0f, 667.0f}, eng::TouchPhase::Began);
     pinchFrame();
@@ -207,10 +205,11 @@ TEST_F(CameraControllerTest, APinchZoomsAndHandsOverToAPanWithoutAJump)
 
     eng::Input::SimulateTouch(2, {500.0f, 667.0f}, eng::TouchPhase::Ended);
     pinchFrame();
-    pinchFrame();
-    EXPECT_FALSE(controller.isZooming);
+    // The hand-over happens early in the next frame, before that frame's easing moves the view.
     const glm::vec3 under = Quorzy::QZCamera::CameraTool::GetMousePointInPlane(*controller.camera(),
                                                                                 controller.BaseY, {300.0f, 667.0f});
+    pinchFrame();
+    EXPECT_FALSE(controller.isZooming);
     EXPECT_NEAR(controller.DragPos.x, under.x, 1e-3f) << "the staying finger holds the ground it is on";
     EXPECT_NEAR(controller.DragPos.z, under.z, 1e-3f);
     EXPECT_EQ(controller.targetPos, controller.camera()->transform().position());

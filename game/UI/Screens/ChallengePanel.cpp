@@ -164,8 +164,8 @@ void ChallengePanel::OnDestroy()
     }
 }
 
-// The page's contents have a fixed design size: where the calendar area is smaller (a wide or short
-// screen) the page shrinks to fit, and it never grows.
+// The page's contents have a fixed design size: where the calendar area is smaller the page shrinks to
+// fit, and it never grows.
 void ChallengePanel::FitPageScale()
 {
     eng::GameObject* page = m_template.Get();
@@ -174,6 +174,12 @@ void ChallengePanel::FitPageScale()
         return;
     }
     const glm::vec2 size = area->rect().size();
+    // Neighbouring pages lie one calendar area apart, out of sight on a wider area too.
+    const float width = std::max(DEFAULT_PANEL_WIDTH, size.x);
+    if (std::abs(width - panelWidth) > 0.5f) {
+        panelWidth = width;
+        UpdateAllTargetPositions();
+    }
     const float scale =
         std::clamp(std::min(size.x / DEFAULT_PANEL_WIDTH, size.y / PAGE_DESIGN_HEIGHT), 0.1f, 1.0f);
     if (std::abs(scale - m_pageScale) < 1e-4f && page->transform().localScale().x == scale) {
