@@ -87,7 +87,8 @@ int DrawTrianglesOneByOne(SDL_Renderer* renderer, std::span<const SDL_Vertex> ve
 }
 
 // Two triangles covering an axis-aligned rectangle whose texture coordinates are axis-aligned too, with one
-// colour: exactly what SDL_RenderCopy draws. Fills the destination, source and flips.
+// colour: exactly what SDL_RenderCopy draws. Fills the destination (on whole pixels; it may come out empty),
+// source and flips.
 bool AsTexturedRect(std::span<const SDL_Vertex> vertices, const int* tri, int texW, int texH, SDL_FRect& dst,
                     SDL_Rect& src, SDL_RendererFlip& flip, SDL_Color& colour)
 {
@@ -161,7 +162,12 @@ bool AsTexturedRect(std::span<const SDL_Vertex> vertices, const int* tri, int te
     if (src.w <= 0 || src.h <= 0 || u0 < -1e-4f || v0 < -1e-4f || u1 > 1.0001f || v1 > 1.0001f) {
         return false;
     }
-    dst = {minX, minY, maxX - minX, maxY - minY};
+    // Each edge to its nearest whole pixel: SDL would round position and size on their own, so two slices
+    // meeting at x = 10.6 could leave pixel 10 to neither of them. Rounded from the corners themselves, the
+    // edge two slices share lands on one pixel boundary.
+    const float x0 = std::round(minX);
+    const float y0 = std::round(minY);
+    dst = {x0, y0, std::round(maxX) - x0, std::round(maxY) - y0};
     colour = corner[0]->color;
     return true;
 }
@@ -186,6 +192,9 @@ int DrawTexturedSoftware(State& s, SDL_Texture* handle, int texW, int texH, std:
         SDL_RendererFlip flip = SDL_FLIP_NONE;
         SDL_Color colour;
         if (AsTexturedRect(vertices, &indices[i], texW, texH, dst, src, flip, colour)) {
+            if (dst.w <= 0.0f || dst.h <= 0.0f) {
+                continue;  // thinner than half a pixel: nothing of it shows
+            }
             SDL_SetTextureColorMod(handle, colour.r, colour.g, colour.b);
             SDL_SetTextureAlphaMod(handle, colour.a);
             if (const int rc = SDL_RenderCopyExF(s.renderer.get(), handle, &src, &dst, 0.0, nullptr, flip); rc != 0) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <span>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -19,33 +20,41 @@ ENG_REGISTER_COMPONENT(Image)
 
 namespace {
 
+// A piece of the picture. Neighbouring pieces share their edge coordinates exactly, so the drawing snaps
+// both to the same pixel and no seam opens between them.
 struct Quad {
-    UIRect rect;
+    glm::vec2 lo;  // lower-left corner
+    glm::vec2 hi;  // upper-right corner
     glm::vec4 uv;  // left, top, right, bottom
 };
+
+// More pieces than this and a tiled picture's tiles grow instead (a tiny sprite over a large rectangle).
+constexpr int MAX_TILES = 1024;
 
 // The part of a quad inside [lo, hi], its texture coordinates cut to match.
 void AddClipped(UIMesh& mesh, const Quad& q, glm::vec2 lo, glm::vec2 hi)
 {
-    const float x0 = std::max(q.rect.x, lo.x);
-    const float x1 = std::min(q.rect.xMax(), hi.x);
-    const float y0 = std::max(q.rect.y, lo.y);
-    const float y1 = std::min(q.rect.yMax(), hi.y);
-    if (x1 <= x0 || y1 <= y0) {
+    const glm::vec2 a = glm::max(q.lo, lo);
+    const glm::vec2 b = glm::min(q.hi, hi);
+    if (b.x <= a.x || b.y <= a.y) {
         return;
     }
-    auto u = [&](float x) {
-        return q.rect.width > 0 ? q.uv.x + (q.uv.z - q.uv.x) * (x - q.rect.x) / q.rect.width : q.uv.x;
-    };
+    const glm::vec2 size = q.hi - q.lo;
+    auto u = [&](float x) { return size.x > 0 ? q.uv.x + (q.uv.z - q.uv.x) * (x - q.lo.x) / size.x : q.uv.x; };
     // v grows downwards while y grows upwards.
-    auto v = [&](float y) {
-        return q.rect.height > 0 ? q.uv.w + (q.uv.y - q.uv.w) * (y - q.rect.y) / q.rect.height : q.uv.w;
-    };
-    mesh.AddQuad(UIRect{x0, y0, x1 - x0, y1 - y0}, {u(x0), v(y1), u(x1), v(y0)});
+    auto v = [&](float y) { return size.y > 0 ? q.uv.w + (q.uv.y - q.uv.w) * (y - q.lo.y) / size.y : q.uv.w; };
+    mesh.AddQuad(a, b, {u(a.x), v(b.y), u(b.x), v(a.y)});
 }
 
-// Nine pieces (fewer when a border is zero or the centre is left out).
-int SlicedQuads(const Sprite& sprite, const UIRect& r, float ppu, bool fillCenter, std::array<Quad, 9>& out)
+// The nine-slice grid: edges in the rectangle and in the texture. Borders wider than the rectangle shrink.
+struct SliceGrid {
+    float xs[4];
+    float ys[4];  // bottom to top
+    float us[4];
+    float vs[4];  // bottom to top (v falls)
+};
+
+SliceGrid SliceGridOf(const Sprite& sprite, const UIRect& r, float ppu)
 {
     const SpriteBorder& b = sprite.border();
     float left = b.left / ppu;
@@ -63,27 +72,64 @@ int SlicedQuads(const Sprite& sprite, const UIRect& r, float ppu, bool fillCente
         bottom *= k;
     }
     const glm::vec2 px = sprite.size();
-    const float xs[4] = {r.x, r.x + left, r.xMax() - right, r.xMax()};
-    const float ys[4] = {r.y, r.y + bottom, r.yMax() - top, r.yMax()};
-    const float us[4] = {sprite.UV(0, 0).x, sprite.UV(b.left, 0).x, sprite.UV(px.x - b.right, 0).x,
-                         sprite.UV(px.x, 0).x};
-    // Bottom of the rectangle is the bottom of the picture (the largest v).
-    const float vs[4] = {sprite.UV(0, px.y).y, sprite.UV(0, px.y - b.bottom).y, sprite.UV(0, b.top).y,
-                         sprite.UV(0, 0).y};
-    int n = 0;
+    return SliceGrid{{r.x, r.x + left, r.xMax() - right, r.xMax()},
+                     {r.y, r.y + bottom, r.yMax() - top, r.yMax()},
+                     {sprite.UV(0, 0).x, sprite.UV(b.left, 0).x, sprite.UV(px.x - b.right, 0).x, sprite.UV(px.x, 0).x},
+                     // Bottom of the rectangle is the bottom of the picture (the largest v).
+                     {sprite.UV(0, px.y).y, sprite.UV(0, px.y - b.bottom).y, sprite.UV(0, b.top).y, sprite.UV(0, 0).y}};
+}
+
+// One region repeated every `step` along each axis where the step is positive (else stretched); the last
+// tile shows the part of the picture that fits. Tile edges are worked out once from the region's corner.
+void AddTiles(std::vector<Quad>& out, glm::vec2 lo, glm::vec2 hi, glm::vec4 uv, glm::vec2 step)
+{
+    const glm::vec2 size = hi - lo;
+    int nx = step.x > 0.0f ? std::max(1, static_cast<int>(std::ceil(size.x / step.x - 1e-4f))) : 1;
+    int ny = step.y > 0.0f ? std::max(1, static_cast<int>(std::ceil(size.y / step.y - 1e-4f))) : 1;
+    while (nx * ny > MAX_TILES) {
+        if (nx >= ny) {
+            step.x *= 2.0f;
+            nx = (nx + 1) / 2;
+        } else {
+            step.y *= 2.0f;
+            ny = (ny + 1) / 2;
+        }
+    }
+    for (int j = 0; j < ny; ++j) {
+        const float y0 = step.y > 0.0f ? lo.y + static_cast<float>(j) * step.y : lo.y;
+        const float y1 = j + 1 < ny ? lo.y + static_cast<float>(j + 1) * step.y : hi.y;
+        const float fy = step.y > 0.0f ? (y1 - y0) / step.y : 1.0f;
+        for (int i = 0; i < nx; ++i) {
+            const float x0 = step.x > 0.0f ? lo.x + static_cast<float>(i) * step.x : lo.x;
+            const float x1 = i + 1 < nx ? lo.x + static_cast<float>(i + 1) * step.x : hi.x;
+            const float fx = step.x > 0.0f ? (x1 - x0) / step.x : 1.0f;
+            out.push_back(Quad{{x0, y0}, {x1, y1}, {uv.x, uv.w + (uv.y - uv.w) * fy, uv.x + (uv.z - uv.x) * fx, uv.w}});
+        }
+    }
+}
+
+// Nine pieces (fewer when a border is zero or the centre is left out); tiled, the centre and the edges
+// repeat at the sprite's own size instead of stretching.
+void SlicedQuads(const Sprite& sprite, const UIRect& r, float ppu, bool fillCenter, bool tiled, std::vector<Quad>& out)
+{
+    const SliceGrid g = SliceGridOf(sprite, r, ppu);
+    const SpriteBorder& b = sprite.border();
+    const glm::vec2 tile = (sprite.size() - glm::vec2(b.left + b.right, b.top + b.bottom)) / ppu;
     for (int iy = 0; iy < 3; ++iy) {
         for (int ix = 0; ix < 3; ++ix) {
             if (!fillCenter && ix == 1 && iy == 1) {
                 continue;
             }
-            const UIRect piece{xs[ix], ys[iy], xs[ix + 1] - xs[ix], ys[iy + 1] - ys[iy]};
-            if (piece.width <= 0.0f || piece.height <= 0.0f) {
+            const glm::vec2 lo{g.xs[ix], g.ys[iy]};
+            const glm::vec2 hi{g.xs[ix + 1], g.ys[iy + 1]};
+            if (hi.x <= lo.x || hi.y <= lo.y) {
                 continue;
             }
-            out[static_cast<std::size_t>(n++)] = Quad{piece, {us[ix], vs[iy + 1], us[ix + 1], vs[iy]}};
+            const glm::vec4 uv{g.us[ix], g.vs[iy + 1], g.us[ix + 1], g.vs[iy]};
+            const glm::vec2 step{tiled && ix == 1 ? tile.x : 0.0f, tiled && iy == 1 ? tile.y : 0.0f};
+            AddTiles(out, lo, hi, uv, step);
         }
     }
-    return n;
 }
 
 // Where a ray from the centre of the square [-1, 1]^2 at this angle leaves it.
@@ -154,8 +200,9 @@ void Image::Load(const nlohmann::json& s)
     if (const auto it = s.find("sprite"); it != s.end() && it->is_string()) {
         m_spriteName = it->get<std::string>();
     }
-    m_type = UIJson::Enum(s, "imageType", {{"Simple", Type::Simple}, {"Sliced", Type::Sliced}, {"Filled", Type::Filled}},
-                          m_type);
+    m_type = UIJson::Enum(
+        s, "imageType",
+        {{"Simple", Type::Simple}, {"Sliced", Type::Sliced}, {"Tiled", Type::Tiled}, {"Filled", Type::Filled}}, m_type);
     m_fillMethod = UIJson::Enum(s, "fillMethod",
                                 {{"Horizontal", FillMethod::Horizontal},
                                  {"Vertical", FillMethod::Vertical},
@@ -313,7 +360,8 @@ void Image::PopulateMesh(UIMesh& mesh, const UIRect& rect, float /*canvasScale*/
     const bool sliced = s && !s->border().IsZero() &&
                         (m_type == Type::Sliced ||
                          (m_type == Type::Filled && m_slicedFill && m_fillMethod != FillMethod::Radial360));
-    if (m_preserveAspect && s && !sliced && r.width > 0.0f && r.height > 0.0f) {
+    const bool tiled = s && m_type == Type::Tiled;
+    if (m_preserveAspect && s && !sliced && !tiled && r.width > 0.0f && r.height > 0.0f) {
         const RectTransform* rt = rectTransform();
         const glm::vec2 pivot = rt ? rt->pivot() : glm::vec2(0.5f);
         const float spriteRatio = s->size().x / std::max(1.0f, s->size().y);
@@ -328,17 +376,17 @@ void Image::PopulateMesh(UIMesh& mesh, const UIRect& rect, float /*canvasScale*/
         }
     }
 
-    std::array<Quad, 9> quads{};
-    int count = 1;
-    if (sliced) {
-        count = SlicedQuads(*s, r, m_pixelsPerUnit, m_fillCenter, quads);
+    std::vector<Quad> quads;
+    if (sliced || tiled) {
+        // A tiled picture without borders is all centre.
+        SlicedQuads(*s, r, m_pixelsPerUnit, m_fillCenter || s->border().IsZero(), tiled, quads);
     } else {
-        quads[0] = Quad{r, uv};
+        quads.push_back(Quad{r.min(), r.max(), uv});
     }
 
     if (m_type != Type::Filled) {
-        for (int i = 0; i < count; ++i) {
-            mesh.AddQuad(quads[static_cast<std::size_t>(i)].rect, quads[static_cast<std::size_t>(i)].uv);
+        for (const Quad& q : quads) {
+            mesh.AddQuad(q.lo, q.hi, q.uv);
         }
         return;
     }
@@ -368,8 +416,8 @@ void Image::PopulateMesh(UIMesh& mesh, const UIRect& rect, float /*canvasScale*/
             hi.y = r.y + r.height * m_fillAmount;
         }
     }
-    for (int i = 0; i < count; ++i) {
-        AddClipped(mesh, quads[static_cast<std::size_t>(i)], lo, hi);
+    for (const Quad& q : quads) {
+        AddClipped(mesh, q, lo, hi);
     }
 }
 

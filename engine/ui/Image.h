@@ -15,10 +15,12 @@ namespace eng {
 //   Simple: stretched over the rectangle (preserveAspect fits it inside, placed by the pivot).
 //   Sliced: nine-slice; corners keep their size (sprite pixels / pixelsPerUnitMultiplier), edges and centre
 //     stretch; borders wider than the rectangle shrink in proportion.
+//   Tiled: as sliced, but the centre and edges repeat at the sprite's own size (the whole sprite when it has
+//     no borders); the last tile is cut.
 //   Filled: a part of the sprite by fillAmount (0..1): Horizontal (origin Left or Right), Vertical (origin
 //     Bottom or Top), Radial360 (origin Bottom, Right, Top or Left; clockwise or not). With slicedFill a
 //     horizontal or vertical fill cuts the sliced shape instead of squeezing the whole sprite.
-// Prefab settings: sprite ("pack/name"), imageType (Simple, Sliced, Filled; "type" names the component),
+// Prefab settings: sprite ("pack/name"), imageType (Simple, Sliced, Tiled, Filled; "type" names the component),
 // fillMethod, fillOrigin, fillAmount, fillClockwise,
 // preserveAspect, fillCenter, pixelsPerUnitMultiplier, slicedFill, nativeSize (bool: size to the sprite),
 // plus the Graphic ones.
@@ -26,7 +28,7 @@ class Image : public Graphic {
     ENG_COMPONENT("Image")
 
 public:
-    enum class Type { Simple = 0, Sliced = 1, Filled = 3 };
+    enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
     enum class FillMethod { Horizontal = 0, Vertical = 1, Radial360 = 4 };
     // fillOrigin values by method.
     enum class OriginHorizontal { Left = 0, Right = 1 };

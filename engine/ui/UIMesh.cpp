@@ -42,11 +42,16 @@ void UIMesh::AddTriangle(int a, int b, int c)
 
 void UIMesh::AddQuad(const UIRect& r, glm::vec4 uv, glm::vec4 colour, float inherit)
 {
+    AddQuad(r.min(), r.max(), uv, colour, inherit);
+}
+
+void UIMesh::AddQuad(glm::vec2 lo, glm::vec2 hi, glm::vec4 uv, glm::vec4 colour, float inherit)
+{
     const int base = static_cast<int>(vertices.size());
-    vertices.push_back(UIVertex{{r.x, r.y}, {uv.x, uv.w}, colour, inherit});
-    vertices.push_back(UIVertex{{r.x, r.yMax()}, {uv.x, uv.y}, colour, inherit});
-    vertices.push_back(UIVertex{{r.xMax(), r.yMax()}, {uv.z, uv.y}, colour, inherit});
-    vertices.push_back(UIVertex{{r.xMax(), r.y}, {uv.z, uv.w}, colour, inherit});
+    vertices.push_back(UIVertex{{lo.x, lo.y}, {uv.x, uv.w}, colour, inherit});
+    vertices.push_back(UIVertex{{lo.x, hi.y}, {uv.x, uv.y}, colour, inherit});
+    vertices.push_back(UIVertex{{hi.x, hi.y}, {uv.z, uv.y}, colour, inherit});
+    vertices.push_back(UIVertex{{hi.x, lo.y}, {uv.z, uv.w}, colour, inherit});
     AddTriangle(base, base + 1, base + 2);
     AddTriangle(base + 2, base + 3, base);
 }

@@ -43,6 +43,8 @@ public:
     void AddTriangle(int a, int b, int c);
     // uv: left, top, right, bottom in texture coordinates (v grows downwards, as images are stored).
     void AddQuad(const UIRect& rect, glm::vec4 uv, glm::vec4 colour = glm::vec4(1.0f), float inherit = 1.0f);
+    // From its corners as given, so quads that share an edge share its coordinates exactly.
+    void AddQuad(glm::vec2 lo, glm::vec2 hi, glm::vec4 uv, glm::vec4 colour = glm::vec4(1.0f), float inherit = 1.0f);
     int TriangleCount() const { return static_cast<int>(indices.size() / 3); }
 };
 

@@ -127,6 +127,28 @@ TEST_F(ImageGeometryTest, NineSliceBordersShrinkToSmallRectanglesAndScaleWithPix
     }
 }
 
+TEST_F(ImageGeometryTest, TiledRepeatsTheCentreAndEdgesAtTheSpritesSizeAndCutsTheLastTile)
+{
+    m_image->SetType(Image::Type::Tiled);
+    const UIMesh& mesh = m_image->Mesh(1.0f);
+    // The centre of the sprite is 60 x 35: 260 across takes four tiles and a third, 175 up exactly five.
+    EXPECT_EQ(Distinct(mesh, false), (std::vector<float>{-150, -140, -80, -20, 40, 100, 120, 150}));
+    EXPECT_EQ(Distinct(mesh, true), (std::vector<float>{-100, -95, -60, -25, 10, 45, 80, 100}));
+    EXPECT_EQ(mesh.TriangleCount(), 2 * (4 + 5 * 2 + 5 * 2 + 5 * 5));
+    EXPECT_EQ(DistinctUV(mesh, false), (std::vector<float>{0.0f, 0.1f, 0.3f, 0.7f, 1.0f}))
+        << "the cut tile shows the first third of the centre";
+    EXPECT_NEAR(Area(mesh), 300.0f * 200.0f, 0.5f) << "no gaps and no overlaps";
+
+    // Without borders the whole sprite repeats.
+    const std::unique_ptr<SDL_Surface, void (*)(SDL_Surface*)> pixels(
+        SDL_CreateRGBSurfaceWithFormat(0, 100, 60, 32, SDL_PIXELFORMAT_RGBA32), SDL_FreeSurface);
+    m_image->SetSprite(eng::Sprite::Create(eng::Texture::FromSurface(pixels.get(), "plain"), SDL_Rect{}, {}, "plain"));
+    const UIMesh& plain = m_image->Mesh(1.0f);
+    EXPECT_EQ(Distinct(plain, false), (std::vector<float>{-150, -50, 50, 150}));
+    EXPECT_EQ(Distinct(plain, true), (std::vector<float>{-100, -40, 20, 80, 100}));
+    EXPECT_NEAR(Area(plain), 300.0f * 200.0f, 0.5f);
+}
+
 TEST_F(ImageGeometryTest, LinearFillsCoverTheirShareFromTheOrigin)
 {
     struct Case {

@@ -34,15 +34,25 @@ protected:
         return *image;
     }
 
-    // A plain white texture, so images can share one.
-    static std::shared_ptr<eng::Sprite> WhiteSprite()
+    // A plain white texture, so images can share one; with borders, a nine-slice one.
+    static std::shared_ptr<eng::Sprite> WhiteSprite(int size = 8, eng::SpriteBorder border = {})
     {
         struct Deleter {
             void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
         };
-        const std::unique_ptr<SDL_Surface, Deleter> pixels(SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32));
+        const std::unique_ptr<SDL_Surface, Deleter> pixels(
+            SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32));
         SDL_FillRect(pixels.get(), nullptr, SDL_MapRGBA(pixels->format, 255, 255, 255, 255));
-        return eng::Sprite::Create(eng::Texture::FromSurface(pixels.get(), "white"), SDL_Rect{}, {}, "white");
+        return eng::Sprite::Create(eng::Texture::FromSurface(pixels.get(), "white"), SDL_Rect{}, border, "white");
+    }
+
+    // The whole frame as drawn, one RGBA word per pixel.
+    static std::vector<Uint32> FramePixels()
+    {
+        const glm::ivec2 size = eng::Renderer::OutputSize();
+        std::vector<Uint32> pixels(static_cast<std::size_t>(size.x * size.y));
+        SDL_RenderReadPixels(eng::Renderer::Handle(), nullptr, SDL_PIXELFORMAT_ABGR8888, pixels.data(), size.x * 4);
+        return pixels;
     }
 
     eng::Canvas* m_canvas = nullptr;
@@ -115,6 +125,43 @@ TEST_F(UIRenderTest, BatchesDrawInHierarchyOrderInFewCalls)
     // A and D share a call; B and C must each come after what lies under them.
     EXPECT_EQ(eng::UIRenderer::LastFrame().graphics, 4);
     EXPECT_EQ(eng::UIRenderer::LastFrame().drawCalls, 3);
+}
+
+TEST_F(UIRenderTest, SlicedAndTiledImagesCoverTheirRectangleWithoutSeamsAtAnyScale)
+{
+    // Opaque white pieces over black: a seam between two of them shows as a black line. The picture must be
+    // exactly that of one plain rectangle in the same place.
+    const std::shared_ptr<eng::Sprite> sliced = WhiteSprite(24, {8, 8, 8, 8});
+    const std::shared_ptr<eng::Sprite> tiled = WhiteSprite(16, {3, 3, 3, 3});
+    const std::shared_ptr<eng::Sprite> plain = WhiteSprite();
+    auto* scaler = m_canvas->gameObject().AddComponent<eng::CanvasScaler>();
+    Image& image = Box(m_canvas->transform(), "Panel", {81.3f, 43.7f}, {1.37f, -2.21f}, glm::vec4(1.0f));
+    struct Case {
+        const char* name;
+        Image::Type type;
+        const std::shared_ptr<eng::Sprite>* sprite;
+    };
+    const Case cases[] = {{"nine-slice", Image::Type::Sliced, &sliced}, {"tiled", Image::Type::Tiled, &tiled}};
+    for (const float scale : {0.85f, 1.44f, 2.0f}) {
+        scaler->scaleFactor = scale;
+        image.SetType(Image::Type::Simple);
+        image.SetSprite(plain);
+        Frame();
+        const std::vector<Uint32> expected = FramePixels();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale));
+            image.SetType(c.type);
+            image.SetSprite(*c.sprite);
+            Frame();
+            EXPECT_GT(eng::UIRenderer::LastFrame().triangles, 2 * 9 - 1) << "drawn in pieces";
+            const std::vector<Uint32> drawn = FramePixels();
+            int differing = 0;
+            for (std::size_t i = 0; i < drawn.size(); ++i) {
+                differing += drawn[i] != expected[i] ? 1 : 0;
+            }
+            EXPECT_EQ(differing, 0);
+        }
+    }
 }
 
 TEST_F(UIRenderTest, CanvasesDrawBySortingOrder)

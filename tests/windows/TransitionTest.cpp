@@ -1,4 +1,11 @@
 #include "WindowFixture.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/TextAtlas.h"
+#include "engine/ui/UIRenderer.h"
 #include "Frame/Send.h"
 #include "engine/ui/Animator.h"
 #include "engine/ui/Label.h"
@@ -45,6 +52,64 @@ TEST_F(TransitionTest, MaskCoversRunsTheCallbackAndLiftsAfterLoading)
     EXPECT_FALSE(MaskOpen());
     EXPECT_FALSE(mask->gameObject().activeSelf());
     EXPECT_EQ(calls, 1);
+}
+
+// The cover drawn over a white screen: at its closed end nothing of the screen beneath shows, at its open
+// end nothing of the cover does, and on the way the hole opens from the middle.
+TEST_F(TransitionTest, MaskCoverHidesTheWholeScreenAtItsClosedEnd)
+{
+    TempFolder data("mask-pixels");
+    eng::PlatformOptions options;
+    options.headless = true;
+    options.width = 150;
+    options.height = 250;
+    options.dataDir = data.Path();
+    ASSERT_TRUE(eng::Platform::Init(options));
+    eng::Canvas::SetScreenSizeOverride(std::nullopt);
+    eng::GameObject* screen = eng::GameObject::Create("Screen");
+    screen->AddComponent<eng::RectTransform>();
+    screen->AddComponent<eng::Canvas>()->SetSortingOrder(-100);
+    eng::GameObject* white = eng::GameObject::Create("White", &screen->transform());
+    white->AddComponent<eng::RectTransform>()->SetAnchors({0, 0}, {1, 1});
+    white->GetComponent<eng::RectTransform>()->SetSizeDelta({0, 0});
+    white->AddComponent<eng::Image>();
+
+    const auto pixel = [](int x, int y) {
+        eng::Renderer::Clear({0, 0, 0, 255});
+        eng::UIRenderer::Render();
+        SDL_Color c{};
+        const SDL_Rect r{x, y, 1, 1};
+        SDL_RenderReadPixels(eng::Renderer::Handle(), &r, SDL_PIXELFORMAT_RGBA32, &c, 4);
+        return c;
+    };
+    const auto isCover = [](SDL_Color c) { return c.r == 0x0B && c.g == 0x1A && c.b == 0x11; };
+    const auto isWhite = [](SDL_Color c) { return c.r == 255 && c.g == 255 && c.b == 255; };
+    const std::pair<int, int> corners[] = {{0, 0}, {149, 0}, {0, 249}, {149, 249}};
+
+    boardLoading = true;  // the cover waits, closed, until the level is built
+    MaskWindow::Instance()->OpenWindow(nullptr);
+    Run(0.8);
+    EXPECT_FLOAT_EQ(MaskWindow::Instance()->ImgMask()->GetFloat(CullMaskImage::CULL_PROCESS), 0.0f);
+    EXPECT_TRUE(isCover(pixel(75, 125))) << "the middle is covered";
+    for (const auto& [x, y] : corners) {
+        EXPECT_TRUE(isCover(pixel(x, y))) << x << ", " << y;
+    }
+
+    boardLoading = false;
+    Run(0.3333 + 0.45);  // half-way open
+    EXPECT_TRUE(isWhite(pixel(75, 125))) << "the hole opens from the middle";
+    for (const auto& [x, y] : corners) {
+        EXPECT_TRUE(isCover(pixel(x, y))) << x << ", " << y;
+    }
+    MaskWindow::Instance()->ImgMask()->SetCullProcess(1.0f);
+    for (const auto& [x, y] : corners) {
+        EXPECT_TRUE(isWhite(pixel(x, y))) << "open: " << x << ", " << y;
+    }
+
+    Reset();
+    eng::Sprite::ClearCache();
+    eng::TextAtlas::Reset();
+    eng::Platform::Shutdown();
 }
 
 TEST_F(TransitionTest, MaskWithNothingToLoadLiftsRightAfterTheCallback)

@@ -38,7 +38,7 @@ void CullMaskImage::SetCullProcess(float value)
     }
 }
 
-void CullMaskImage::PopulateMesh(eng::UIMesh& mesh, const eng::UIRect& rect, float /*canvasScale*/)
+void CullMaskImage::PopulateMesh(eng::UIMesh& mesh, const eng::UIRect& rect, float canvasScale)
 {
     mesh.Clear();
     mesh.UseTexture(nullptr);
@@ -47,11 +47,21 @@ void CullMaskImage::PopulateMesh(eng::UIMesh& mesh, const eng::UIRect& rect, flo
     }
     const glm::vec2 c = rect.center();
     const glm::vec2 half = rect.size() * 0.5f;
-    // The hole grows from nothing to past the corners (with its soft edge) as the process runs 0 -> 1.
-    const float reach = glm::length(half) + m_feather;
-    const float radius = m_cullProcess * reach;
     const glm::vec4 clear(1.0f, 1.0f, 1.0f, 0.0f);
     const glm::vec4 solid(1.0f);
+    // The outer ring reaches a pixel past the rectangle, so the screen's edge pixels lie inside its
+    // triangles rather than on their edges, where a software rasteriser may leave them out.
+    const glm::vec2 outline = half + glm::vec2(1.0f / std::max(canvasScale, 1e-3f));
+    // The hole's soft edge runs from `radius` (clear) out to `radius + feather` (solid). It grows from
+    // nothing, soft edge and all, at 0 to past the corners at 1.
+    const float reach = glm::length(outline) + m_feather;
+    const float radius = m_cullProcess * reach - m_feather;
+    if (radius + m_feather <= 0.0f) {
+        mesh.AddQuad(rect, glm::vec4(0.0f), solid);  // closed: the whole screen is covered
+        return;
+    }
+    // A hole still smaller than its soft edge is not clear even in the middle.
+    const glm::vec4 middle = radius < 0.0f ? glm::vec4(1.0f, 1.0f, 1.0f, -radius / m_feather) : clear;
 
     // Spokes at even angles plus the four corners, so the outer ring follows the rectangle exactly.
     const int corners = 4;
@@ -59,28 +69,28 @@ void CullMaskImage::PopulateMesh(eng::UIMesh& mesh, const eng::UIRect& rect, flo
     auto angleAt = [&](int i) {
         return glm::two_pi<float>() * static_cast<float>(i) / static_cast<float>(m_segments);
     };
-    const std::array<float, 4> cornerAngles{std::atan2(half.y, half.x), std::atan2(half.y, -half.x),
-                                            std::atan2(-half.y, -half.x) + glm::two_pi<float>(),
-                                            std::atan2(-half.y, half.x) + glm::two_pi<float>()};
+    const std::array<float, 4> cornerAngles{std::atan2(outline.y, outline.x), std::atan2(outline.y, -outline.x),
+                                            std::atan2(-outline.y, -outline.x) + glm::two_pi<float>(),
+                                            std::atan2(-outline.y, outline.x) + glm::two_pi<float>()};
     int nextCorner = 0;
     int nextSpoke = 0;
     int previous = -1;
     for (int k = 0; k <= count; ++k) {
-        float angle = 0.0f;
+        float angle = 0.0f;  // the last spoke is the first again, to the bit, so the ring closes without a sliver
         if (k == count) {
-            angle = glm::two_pi<float>();
+            angle = 0.0f;
         } else if (nextCorner < corners && (nextSpoke >= m_segments || cornerAngles[nextCorner] < angleAt(nextSpoke))) {
             angle = cornerAngles[nextCorner++];
         } else {
             angle = angleAt(nextSpoke++);
         }
         const glm::vec2 dir(std::cos(angle), std::sin(angle));
-        const float tx = std::abs(dir.x) > 1e-6f ? half.x / std::abs(dir.x) : 1e9f;
-        const float ty = std::abs(dir.y) > 1e-6f ? half.y / std::abs(dir.y) : 1e9f;
+        const float tx = std::abs(dir.x) > 1e-6f ? outline.x / std::abs(dir.x) : 1e9f;
+        const float ty = std::abs(dir.y) > 1e-6f ? outline.y / std::abs(dir.y) : 1e9f;
         const float edge = std::min(tx, ty);
-        const float inner = std::min(radius, edge);
+        const float inner = std::clamp(radius, 0.0f, edge);
         const float outer = std::min(radius + m_feather, edge);
-        const int a = mesh.AddVertex({c + dir * inner, {0.0f, 0.0f}, clear, 1.0f});
+        const int a = mesh.AddVertex({c + dir * inner, {0.0f, 0.0f}, middle, 1.0f});
         const int b = mesh.AddVertex({c + dir * outer, {0.0f, 0.0f}, solid, 1.0f});
         const int e = mesh.AddVertex({c + dir * edge, {0.0f, 0.0f}, solid, 1.0f});
         if (previous >= 0) {

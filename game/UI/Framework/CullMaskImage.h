@@ -7,7 +7,8 @@
 
 // The transition cover: its rectangle filled with its colour except for a round hole in the middle whose
 // radius follows the float "_CullProcess" (0: no hole, the screen is covered; 1: the hole reaches past the
-// corners, nothing is covered). The hole's edge fades over `feather` units.
+// corners, nothing is covered). The hole's edge fades over `feather` units, inside the hole's radius, so
+// nothing shows through once the process is 0.
 // Prefab settings: cullProcess, feather, segments, plus the Graphic ones.
 class CullMaskImage : public eng::Graphic {
     ENG_COMPONENT("CullMaskImage")
