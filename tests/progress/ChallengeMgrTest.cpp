@@ -85,6 +85,26 @@ TEST_F(ChallengeMgrTest, WinningADayCountsItAndClosesIt)
     }
 }
 
+TEST_F(ChallengeMgrTest, ADayPassedBeforeIsNotCountedAgain)
+{
+    Today(2025, 3, 10);
+    Reinit();
+    LevelInfo day(LevelType::Challenge, 250305);
+    Send::SendMsg(SendType::GameStart, {&day});
+    WinAsTheBoardDoes(day, "normal");
+    ASSERT_EQ(Mgr().FinishChallenge(), 1);
+    // Played once more by other means: the win is reported, not counted.
+    Send::SendMsg(SendType::GameStart, {&day});
+    WinAsTheBoardDoes(day, "normal");
+    EXPECT_EQ(Mgr().FinishChallenge(), 1);
+    EXPECT_EQ(eng::Prefs::GetInt("FINISH_CHALLENGE", -1), 1);
+    // A new day counts.
+    LevelInfo next(LevelType::Challenge, 250306);
+    Send::SendMsg(SendType::GameStart, {&next});
+    WinAsTheBoardDoes(next, "skip");
+    EXPECT_EQ(Mgr().FinishChallenge(), 2);
+}
+
 TEST_F(ChallengeMgrTest, MainLevelWinLeavesTheChallengeCountAlone)
 {
     eng::Prefs::SetInt("FINISH_CHALLENGE", 6);

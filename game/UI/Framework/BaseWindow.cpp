@@ -66,6 +66,14 @@ void BaseWindow::DoOpen()
     AddMask();
 }
 
+void BaseWindow::OnDestroy()
+{
+    if (hasOpen) {
+        hasOpen = false;
+        ClearMsg();
+    }
+}
+
 void BaseWindow::DoClose(bool needPlay)
 {
     if (!hasOpen) {

@@ -32,6 +32,8 @@ public:
 
     void DoOpen();
     void DoClose(bool needPlay);
+    // A window destroyed while open (the world torn down) stops listening first.
+    void OnDestroy() override;
     // Asks the window manager to close this window by its name.
     virtual void CloseWindow();
     // The back gesture reached this open window; whether it was used here. By default the template's
