@@ -3,3 +3,7 @@ add_test(NAME game_headless_smoke
   COMMAND ${CMAKE_SOURCE_DIR}/tests/smoke/headless.sh $<TARGET_FILE:gecko-getaway>)
 set_tests_properties(game_headless_smoke PROPERTIES TIMEOUT 120
   ENVIRONMENT "GECKO_ASSETS=${CMAKE_SOURCE_DIR}/assets;SDL_AUDIODRIVER=dummy")
+add_test(NAME game_home_smoke
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/smoke/home.sh $<TARGET_FILE:gecko-getaway>)
+set_tests_properties(game_home_smoke PROPERTIES TIMEOUT 120
+  ENVIRONMENT "GECKO_ASSETS=${CMAKE_SOURCE_DIR}/assets;SDL_AUDIODRIVER=dummy")
