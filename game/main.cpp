@@ -13,6 +13,7 @@
 #include "engine/platform/Reminders.h"
 #include "engine/world/WorldRenderer.h"
 #include "Board/LevelDirectStart.h"
+#include "Frame/AutoPlay.h"
 #include "Frame/BoardScriptVerbs.h"
 #include "Frame/GameOptions.h"
 #include "Frame/ScreenHooks.h"
@@ -66,8 +67,14 @@ int main(int argc, char** argv)
     BoardScriptVerbs::Register();
     UIScriptVerbs::Register();
     std::vector<eng::ScriptRunner::Command> script;
+    AutoPlay::Register();
     if (!options.script.empty()) {
         if (auto error = eng::ScriptRunner::Load(options.script, script)) {
+            std::fprintf(stderr, "gecko-getaway: %s\n", error->c_str());
+            return 2;
+        }
+    } else if (options.autoplay) {
+        if (auto error = eng::ScriptRunner::Parse(AutoPlay::Script(*options.autoplay), "autoplay", script)) {
             std::fprintf(stderr, "gecko-getaway: %s\n", error->c_str());
             return 2;
         }
@@ -109,7 +116,7 @@ int main(int argc, char** argv)
         const auto& [year, month, day] = *options.challenge;
         LevelDirectStart::Request(LevelType::Challenge, ChallengeMgr::DateCode(year, month, day));
     }
-    if (!options.script.empty()) {
+    if (!script.empty()) {
         eng::ScriptRunner::Start(std::move(script), options.headless && !options.frames);
     }
     while (eng::App::Frame()) {

@@ -328,6 +328,8 @@ std::optional<std::string> BoardScriptVerbs::Fact(const std::string& key)
     return StoredValue(key);
 }
 
+eng::Routine BoardScriptVerbs::PlaySolution(const eng::ScriptRunner::Command& c) { return Solve(c); }
+
 void BoardScriptVerbs::Register()
 {
     using Verb = eng::ScriptRunner::Verb;
