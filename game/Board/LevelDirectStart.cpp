@@ -11,6 +11,7 @@
 #include "Camera/CameraMgr.h"
 #include "engine/app/App.h"
 #include "engine/core/GameObject.h"
+#include "engine/store/Prefs.h"
 #include "engine/world/Camera.h"
 #include "engine/world/WorldRenderer.h"
 #include "Frame/Send.h"
@@ -46,6 +47,7 @@ void LevelDirectStart::Start()
     LevelInfo* info = nullptr;
     if (levelType == LevelType::Main) {
         LevelMgr& levels = LevelMgr::Instance();
+        const eng::Prefs::Transaction step;
         if (levels.CurrentLevel() != level) {
             levels.SetCurrentLevel(level);
         }
