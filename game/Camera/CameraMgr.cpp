@@ -1,5 +1,6 @@
 #include "Camera/CameraMgr.h"
 
+#include <algorithm>
 #include <string>
 
 #include <spdlog/spdlog.h>
@@ -65,11 +66,18 @@ void CameraMgr::Init()
     }
     InitParam();
     InitMsg();
+    CoDelegator::StopCoroutine(m_screenWatch);
+    m_screenWatch = CoDelegator::StartCoroutine(WatchScreen(), "CameraMgr.WatchScreen");
+}
+
+glm::ivec2 CameraMgr::ScreenSize() const
+{
+    return m_camera ? m_camera->targetSize() : eng::Platform::ScreenSize();
 }
 
 void CameraMgr::InitParam()
 {
-    const glm::ivec2 screen = m_camera ? m_camera->targetSize() : eng::Platform::ScreenSize();
+    const glm::ivec2 screen = ScreenSize();
     const int q = screen.y > 0 ? screen.x / screen.y : 1;
     if (q == 0) {
         offsetX = 0.95f;
@@ -94,7 +102,25 @@ void CameraMgr::ClearMsg()
     Send::UnregisterMsg(SendType::CameraMove, BroadcastCallBack(this, &CameraMgr::CameraMove));
 }
 
-void CameraMgr::Clear() { ClearMsg(); }
+void CameraMgr::Clear()
+{
+    ClearMsg();
+    CoDelegator::StopCoroutine(m_screenWatch);
+    m_screenWatch = {};
+    m_framed = false;
+}
+
+float CameraMgr::WidthFitSize(float x) const
+{
+    const glm::vec2 screen(ScreenSize());
+    const float aspect = screen.y > 0.0f ? screen.x / screen.y : 1.0f;
+    return aspect > 0.0f ? x * WIDTH_FIT / aspect : 0.0f;
+}
+
+float CameraMgr::WholeBoardSize(float x, float y) const
+{
+    return std::max({x * offsetX, y * offsetY, WidthFitSize(x)});
+}
 
 qc::CameraController* CameraMgr::CameraController() const { return m_cameraController.Get(); }
 
@@ -126,6 +152,10 @@ void CameraMgr::InitCamera(const SendArgs& objs)
         }
     }
     controller->SetCameraPos(glm::vec3(centre.x, cam->transform().position().y, centre.y), false);
+    m_framed = true;
+    m_board = {x, y};
+    m_boardType = levelType;
+    m_wholeSize = std::max(defaultSize, WholeBoardSize(x, y));
     CoDelegator::StopCoroutine(openingAnimation);
     openingAnimation = CoDelegator::StartCoroutine(OpeningAnimation(x, y, levelType), "OpeningAnimation");
 }
@@ -152,15 +182,19 @@ eng::Routine CameraMgr::OpeningAnimation(float x, float y, LevelType levelType)
         target = offsetY * y;
     }
     const bool small = target <= defaultSize;
+    // The factors assume a 16:9 screen: on a narrower one the board's width decides, so no column is cut off.
+    target = WholeBoardSize(x, y);
+    const float smallSize = std::max(defaultSize, target);
     if (small) {
-        controller->maxGraphicSize = SMALL_BOARD_MAX_SIZE;
+        cam->orthographicSize = smallSize;
+        controller->maxGraphicSize = std::max(SMALL_BOARD_MAX_SIZE, smallSize + PEAK_MARGIN);
     }
     co_await eng::NextFrame{};
     if (!cam || !controller) {
         co_return;
     }
     if (small) {
-        controller->SetOpenCamera(true, defaultSize);
+        controller->SetOpenCamera(true, smallSize);
         openingAnimation = {};
         Send::SendMsg(SendType::PlayBattleBtnAni);
         co_return;
@@ -195,6 +229,50 @@ eng::Routine CameraMgr::OpeningAnimation(float x, float y, LevelType levelType)
     ShowInputBlocker(false);
     openingAnimation = {};
     Send::SendMsg(SendType::PlayBattleBtnAni);
+}
+
+eng::Routine CameraMgr::WatchScreen()
+{
+    glm::ivec2 last = ScreenSize();
+    while (true) {
+        co_await eng::NextFrame{};
+        const glm::ivec2 now = ScreenSize();
+        if (now != last) {
+            last = now;
+            Reframe();
+        }
+    }
+}
+
+void CameraMgr::Reframe()
+{
+    InitParam();
+    qc::CameraController* controller = m_cameraController.Get();
+    eng::Camera* cam = m_camera.Get();
+    if (!m_framed || !controller || !cam) {
+        return;
+    }
+    if (IsOpening()) {
+        // Still showing the board: show it again for the new screen.
+        InitCamera({m_board.x, m_board.y, m_boardType});
+        return;
+    }
+    // The same share of the board stays in view: the zoom and its limits scale with the whole-board zoom.
+    const float whole = std::max(defaultSize, WholeBoardSize(m_board.x, m_board.y));
+    const float k = m_wholeSize > 0.0f ? whole / m_wholeSize : 1.0f;
+    m_wholeSize = whole;
+    controller->maxGraphicSize = std::max(controller->minGraphicSize, controller->maxGraphicSize * k);
+    const float size = std::clamp(controller->OrSize() * k, controller->minGraphicSize, controller->maxGraphicSize);
+    controller->SetOpenCamera(controller->OpenCameraUpdate, size);
+    cam->orthographicSize = size;  // at once: the window has already changed shape
+    const glm::vec2 centre((m_board.x - 1.0f) * 0.5f, (m_board.y - 1.0f) * 0.5f + YUIOffset);
+    for (qc::ViewableCameraArea* area : {maxView.Get(), minView.Get()}) {
+        if (area) {
+            area->SetRange(centre, m_board.x * 0.5f, m_board.y * 0.5f);
+        }
+    }
+    const glm::vec3 at = cam->transform().position();
+    controller->SetCameraPos(at, false);
 }
 
 void CameraMgr::ShowInputBlocker(bool show)

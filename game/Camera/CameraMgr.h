@@ -30,6 +30,9 @@ public:
     static constexpr float time = 1.0f;
     // Used when the scene brings no main camera of its own.
     static constexpr std::string_view CAMERA_TEMPLATE = "Scene/MainCamera";
+    // The share of the view's half-width the portrait factor leaves a board on a 9:16 screen (0.95 x 9/16).
+    // Narrower screens widen the view until the board's width fits with that margin again.
+    static constexpr float WIDTH_FIT = 0.95f * 9.0f / 16.0f;
 
     // Fitting factors for the board's width and depth, and the shift of the view centre toward larger z that
     // leaves room for the interface; chosen by the screen's shape.
@@ -39,6 +42,10 @@ public:
 
     void Init();
     void InitParam();
+    // The zoom that shows a board X cells wide whole across this screen.
+    float WidthFitSize(float x) const;
+    // The zoom that shows the whole board: the fitting factors, widened where the screen is too narrow.
+    float WholeBoardSize(float x, float y) const;
     void InitMsg();
     void ClearMsg();
     void Clear();
@@ -59,7 +66,11 @@ private:
     CameraMgr() = default;
 
     eng::Routine OpeningAnimation(float x, float y, LevelType levelType);
+    // Follows a resized window: the factors, and the framing of the board in play.
+    eng::Routine WatchScreen();
+    void Reframe();
     void ShowInputBlocker(bool show);
+    glm::ivec2 ScreenSize() const;
 
     eng::Ref<Quorzy::QZCamera::CameraController> m_cameraController;
     eng::Ref<Quorzy::QZCamera::ViewableCameraArea> maxView;
@@ -68,4 +79,10 @@ private:
     eng::RoutineHandle openingAnimation;
     eng::TweenHandle tween;
     eng::Ref<eng::GameObject> m_noinputGo;
+    eng::RoutineHandle m_screenWatch;
+    // The board framed last (X, Y, level type), for a resized window.
+    bool m_framed = false;
+    glm::vec2 m_board{0.0f};
+    float m_wholeSize = 0.0f;  // its whole-board zoom on the screen it was framed for
+    LevelType m_boardType = LevelType::Main;
 };

@@ -7,6 +7,7 @@
 #include "Camera/CameraMgr.h"
 #include "Camera/ViewableCameraArea.h"
 #include "CameraFixture.h"
+#include "engine/world/Camera.h"
 
 namespace {
 
@@ -136,6 +137,76 @@ TEST_F(CameraMgrTest, TheScreenShapeChoosesTheFittingFactors)
         EXPECT_FLOAT_EQ(CameraMgr::Instance().offsetY, c.offsetY);
         EXPECT_FLOAT_EQ(CameraMgr::Instance().YUIOffset, c.uiOffset);
     }
+}
+
+// Whether the whole board (half a cell beyond the outer cells' centres) is in the main camera's view.
+::testing::AssertionResult BoardInView(float x, float y)
+{
+    const eng::Camera& cam = *eng::Camera::main();
+    for (const glm::vec3 corner : {glm::vec3(-0.5f, 0, -0.5f), glm::vec3(x - 0.5f, 0, -0.5f), glm::vec3(-0.5f, 0, y - 0.5f),
+                                   glm::vec3(x - 0.5f, 0, y - 0.5f)}) {
+        const glm::vec3 v = cam.WorldToViewportPoint(corner);
+        if (v.x < -1e-3f || v.x > 1.001f || v.y < -1e-3f || v.y > 1.001f) {
+            return ::testing::AssertionFailure() << "corner (" << corner.x << ", " << corner.z << ") at viewport (" << v.x
+                                                 << ", " << v.y << ")";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(CameraMgrTest, EveryBoardIsShownWholeOnEveryScreenShapeAndTheFactorsKeptWhereTheyFit)
+{
+    struct Screen {
+        const char* name;
+        glm::ivec2 size;
+    };
+    const Screen screens[] = {
+        {"9:16", {750, 1334}},     {"20:9 phone", {1080, 2400}}, {"19.5:9 phone", {1125, 2436}},
+        {"21:9 phone", {1080, 2520}}, {"3:4 tablet", {1536, 2048}}, {"2:3 phone", {640, 960}},
+        {"square", {1000, 1000}},  {"16:9 desktop", {1920, 1080}}, {"21:9 desktop", {2560, 1080}},
+    };
+    struct Board {
+        float x, y;
+        float sizeAt916;  // the factors' zoom on a 9:16 screen
+    };
+    const Board boards[] = {{10, 10, 10.0f}, {7, 12, 10.0f}, {10, 16, 12.0f}, {12, 12, 11.4f}, {20, 30, 22.5f}, {30, 20, 28.5f}};
+    SetLevel(4);
+    for (const Screen& screen : screens) {
+        CameraMgr::Instance().camera()->SetTargetSize(screen.size);
+        Frame();
+        for (const Board& b : boards) {
+            SCOPED_TRACE(std::string(screen.name) + ", " + std::to_string(int(b.x)) + " x " + std::to_string(int(b.y)));
+            InitCamera(b.x, b.y, LevelType::Main);
+            Seconds(2.2);
+            EXPECT_FALSE(CameraMgr::Instance().IsOpening());
+            EXPECT_TRUE(BoardInView(b.x, b.y));
+            if (screen.size == glm::ivec2(750, 1334)) {
+                EXPECT_NEAR(Size(), b.sizeAt916, 0.02f) << "the fitting factors hold where they fit";
+            }
+            EXPECT_GE(Controller().maxGraphicSize, Size() + 2.0f - 1e-3f) << "the player can still zoom out a little";
+        }
+    }
+}
+
+TEST_F(CameraMgrTest, AResizedWindowKeepsTheBoardInViewAndItsZoomShare)
+{
+    SetLevel(4);
+    InitCamera(10, 10, LevelType::Main);
+    Seconds(0.5);
+    EXPECT_FLOAT_EQ(Size(), 10.0f);
+    struct Step {
+        glm::ivec2 screen;
+        float size;
+    };
+    const float tall = 10 * CameraMgr::WIDTH_FIT / (1080.0f / 2400);  // 11.875: the width decides
+    for (const Step& step : {Step{{1080, 2400}, tall}, Step{{1920, 1080}, 10.0f}, Step{{750, 1334}, 10.0f}}) {
+        SCOPED_TRACE(std::to_string(step.screen.x) + "x" + std::to_string(step.screen.y));
+        CameraMgr::Instance().camera()->SetTargetSize(step.screen);
+        Seconds(1.0);
+        EXPECT_NEAR(Size(), step.size, 1e-2f);
+        EXPECT_TRUE(BoardInView(10, 10));
+    }
+    EXPECT_FLOAT_EQ(CameraMgr::Instance().YUIOffset, 1.5f) << "the factors follow the screen's turn";
 }
 
 TEST_F(CameraMgrTest, ANewBoardStopsTheRunningOpening)
