@@ -182,7 +182,7 @@ eng::Routine CameraMgr::OpeningAnimation(float x, float y, LevelType levelType)
         target = offsetY * y;
     }
     const bool small = target <= defaultSize;
-    // The factors assume a 16:9 screen: on a narrower one the board's width decides, so no column is cut off.
+    // The factors assume a 9:16 screen: on a narrower one the board's width decides, so no column is cut off.
     target = WholeBoardSize(x, y);
     const float smallSize = std::max(defaultSize, target);
     if (small) {

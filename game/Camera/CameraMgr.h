@@ -30,9 +30,9 @@ public:
     static constexpr float time = 1.0f;
     // Used when the scene brings no main camera of its own.
     static constexpr std::string_view CAMERA_TEMPLATE = "Scene/MainCamera";
-    // The share of the view's half-width the portrait factor leaves a board on a 9:16 screen (0.95 x 9/16).
-    // Narrower screens widen the view until the board's width fits with that margin again.
-    static constexpr float WIDTH_FIT = 0.95f * 9.0f / 16.0f;
+    // The share of the view's half-width the portrait factor gives a board on the design screen, 750 x 1334
+    // (0.95 x 750 / 1334). Narrower screens widen the view until the board's width fits with that margin again.
+    static constexpr float WIDTH_FIT = 0.95f * 750.0f / 1334.0f;
 
     // Fitting factors for the board's width and depth, and the shift of the view centre toward larger z that
     // leaves room for the interface; chosen by the screen's shape.
