@@ -1,8 +1,10 @@
 #include "engine/app/ScriptRunner.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <sstream>
 
@@ -41,8 +43,8 @@ RunnerState& R()
 std::optional<std::string> CheckNumbers(const ScriptRunner::Command& c, std::size_t from, std::size_t to)
 {
     for (std::size_t i = from; i < to && i < c.args.size(); ++i) {
-        if (!ScriptRunner::Number(c.args[i])) {
-            return fmt::format("\"{}\" is not a number", c.args[i]);
+        if (!ScriptRunner::Float(c.args[i])) {
+            return fmt::format("\"{}\" is not a number within the range of a float", c.args[i]);
         }
     }
     return std::nullopt;
@@ -71,41 +73,41 @@ void RegisterBuiltins()
 
     ScriptRunner::RegisterVerb("wait", {1, 1,
                                         [](const C& c) -> std::optional<std::string> {
-                                            auto s = ScriptRunner::Number(c.args[0]);
+                                            auto s = ScriptRunner::Float(c.args[0]);
                                             if (!s || *s < 0) {
                                                 return "wait needs seconds, 0 or more";
                                             }
                                             return std::nullopt;
                                         },
                                         [](const C& c) -> Routine {
-                                            co_await WaitRealSeconds{static_cast<float>(*ScriptRunner::Number(c.args[0]))};
+                                            co_await WaitRealSeconds{*ScriptRunner::Float(c.args[0])};
                                         }});
     ScriptRunner::RegisterVerb("frames", {1, 1,
                                           [](const C& c) -> std::optional<std::string> {
-                                              auto n = ScriptRunner::Number(c.args[0]);
-                                              if (!n || *n < 0 || std::floor(*n) != *n) {
-                                                  return "frames needs a whole number";
+                                              if (!ScriptRunner::WholeNumber(c.args[0], 0, INT_MAX)) {
+                                                  return fmt::format("frames needs a whole number from 0 to {}",
+                                                                     INT_MAX);
                                               }
                                               return std::nullopt;
                                           },
                                           [](const C& c) -> Routine {
-                                              const int n = static_cast<int>(*ScriptRunner::Number(c.args[0]));
+                                              const auto n = *ScriptRunner::WholeNumber(c.args[0], 0, INT_MAX);
                                               for (int i = 0; i < n; ++i) {
                                                   co_await NextFrame{};
                                               }
                                           }});
     ScriptRunner::RegisterVerb("tap", {2, 2, numbers(2), [](const C& c) -> Routine {
-                                           const glm::vec2 p(*ScriptRunner::Number(c.args[0]),
-                                                             *ScriptRunner::Number(c.args[1]));
+                                           const glm::vec2 p(*ScriptRunner::Float(c.args[0]),
+                                                             *ScriptRunner::Float(c.args[1]));
                                            co_await Tap(ScriptRunner::ToInputPosition(p));
                                        }});
     ScriptRunner::RegisterVerb(
         "drag", {5, 5, numbers(5), [](const C& c) -> Routine {
                      const glm::vec2 a = ScriptRunner::ToInputPosition(
-                         {*ScriptRunner::Number(c.args[0]), *ScriptRunner::Number(c.args[1])});
+                         {*ScriptRunner::Float(c.args[0]), *ScriptRunner::Float(c.args[1])});
                      const glm::vec2 b = ScriptRunner::ToInputPosition(
-                         {*ScriptRunner::Number(c.args[2]), *ScriptRunner::Number(c.args[3])});
-                     const double seconds = std::max(0.0, *ScriptRunner::Number(c.args[4]));
+                         {*ScriptRunner::Float(c.args[2]), *ScriptRunner::Float(c.args[3])});
+                     const double seconds = std::max(0.0f, *ScriptRunner::Float(c.args[4]));
                      Input::SimulateMouseMove(a);
                      Input::SimulateMouseButton(a, true);
                      co_await NextFrame{};
@@ -122,7 +124,7 @@ void RegisterBuiltins()
                      co_await NextFrame{};
                  }});
     ScriptRunner::RegisterVerb("wheel", {1, 1, numbers(1), [](const C& c) -> Routine {
-                                             Input::SimulateWheel(static_cast<float>(*ScriptRunner::Number(c.args[0])));
+                                             Input::SimulateWheel(*ScriptRunner::Float(c.args[0]));
                                              co_await NextFrame{};
                                          }});
     // Key names as SDL spells them: Escape, Return, Space, A.
@@ -202,6 +204,25 @@ std::optional<double> ScriptRunner::Number(const std::string& text)
     return v;
 }
 
+std::optional<float> ScriptRunner::Float(const std::string& text)
+{
+    const auto v = Number(text);
+    if (!v || std::abs(*v) > std::numeric_limits<float>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<float>(*v);
+}
+
+std::optional<std::int64_t> ScriptRunner::WholeNumber(const std::string& text, std::int64_t lo, std::int64_t hi)
+{
+    const auto v = Number(text);
+    // Compared as doubles before the cast, so 1e300 or 4294967296 never wraps into range.
+    if (!v || std::floor(*v) != *v || *v < static_cast<double>(lo) || *v > static_cast<double>(hi)) {
+        return std::nullopt;
+    }
+    return static_cast<std::int64_t>(*v);
+}
+
 glm::vec2 ScriptRunner::ToInputPosition(glm::vec2 topLeft)
 {
     const glm::ivec2 size = Platform::ScreenSize();
@@ -253,6 +274,11 @@ std::optional<std::string> ScriptRunner::Parse(const std::string& text, const st
 
 std::optional<std::string> ScriptRunner::Load(const std::filesystem::path& file, std::vector<Command>& out)
 {
+    // A folder opens as an empty stream; it must not pass for an empty script.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) {
+        return fmt::format("{}: is not a readable file", file.string());
+    }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
         return fmt::format("{}: cannot be read", file.string());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -47,8 +48,11 @@ public:
     // Stops the run: logs the message with the line, quits with a non-zero exit code.
     static void Fail(const Command& command, const std::string& message);
 
-    // Argument helpers for verbs.
+    // Argument helpers for verbs. Number: any finite number. Float: one that fits the float it is used as.
+    // WholeNumber: a whole number from lo to hi (so it fits the integer it is read into).
     static std::optional<double> Number(const std::string& text);
+    static std::optional<float> Float(const std::string& text);
+    static std::optional<std::int64_t> WholeNumber(const std::string& text, std::int64_t lo, std::int64_t hi);
     static glm::vec2 ToInputPosition(glm::vec2 topLeftPixels);
 };
 

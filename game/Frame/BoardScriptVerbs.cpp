@@ -38,9 +38,8 @@ constexpr double CAMERA_SETTLE_TIMEOUT = 5.0;
 std::optional<std::string> CheckIndex(const Command& c)
 {
     for (const std::string& arg : c.args) {
-        const auto n = eng::ScriptRunner::Number(arg);
-        if (!n || *n < 0 || std::floor(*n) != *n) {
-            return fmt::format("{} needs a whole number, 0 or more, not \"{}\"", c.verb, arg);
+        if (!eng::ScriptRunner::WholeNumber(arg, 0, INT32_MAX)) {
+            return fmt::format("{} needs a whole number from 0 to {}, not \"{}\"", c.verb, INT32_MAX, arg);
         }
     }
     return std::nullopt;
@@ -116,7 +115,7 @@ eng::Routine TapGecko(const Command& c)
     if (!ok) {
         co_return;
     }
-    const int index = static_cast<int>(*eng::ScriptRunner::Number(c.args[0]));
+    const auto index = static_cast<int>(*eng::ScriptRunner::WholeNumber(c.args[0], 0, INT32_MAX));
     GeckoMgr& mgr = GeckoMgr::Instance();
     GeckoView* gecko = mgr.GeckoAt(index);
     if (!gecko || index >= mgr.AllGeckoCount()) {
@@ -159,7 +158,7 @@ eng::Routine Solve(const Command& c)
     }
     std::size_t count = order.size();
     if (!c.args.empty()) {
-        count = std::min(count, static_cast<std::size_t>(*eng::ScriptRunner::Number(c.args[0])));
+        count = std::min(count, static_cast<std::size_t>(*eng::ScriptRunner::WholeNumber(c.args[0], 0, INT32_MAX)));
     }
     for (std::size_t i = 0; i < count; ++i) {
         GeckoView* gecko = mgr.GeckoAt(order[i]);

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include <fmt/format.h>
 
@@ -10,6 +11,9 @@
 #include "Levels/ChallengeMgr.h"
 
 namespace {
+
+// The largest window side and safe-area inset taken.
+constexpr int MAX_PIXELS = 16384;
 
 template <class T>
 bool ParseInteger(const std::string& text, T& out)
@@ -33,7 +37,7 @@ bool ParseSize(const std::string& text, int& w, int& h)
 {
     const auto x = text.find('x');
     return x != std::string::npos && ParseInteger(text.substr(0, x), w) && ParseInteger(text.substr(x + 1), h) &&
-           w > 0 && h > 0 && w <= 16384 && h <= 16384;
+           w > 0 && h > 0 && w <= MAX_PIXELS && h <= MAX_PIXELS;
 }
 
 bool ParseInsets(const std::string& text, std::array<int, 4>& out)
@@ -45,7 +49,8 @@ bool ParseInsets(const std::string& text, std::array<int, 4>& out)
             return false;
         }
         const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        if (!ParseInteger(part, out[static_cast<std::size_t>(i)]) || out[static_cast<std::size_t>(i)] < 0) {
+        int& value = out[static_cast<std::size_t>(i)];
+        if (!ParseInteger(part, value) || value < 0 || value > MAX_PIXELS) {
             return false;
         }
         start = comma + 1;
@@ -53,14 +58,18 @@ bool ParseInsets(const std::string& text, std::array<int, 4>& out)
     return true;
 }
 
-// YYYY-MM-DD of a real calendar day.
-bool ParseDate(const std::string& text, std::array<int, 3>& out)
+// YYYY-MM-DD of a real calendar day that a date code can name; a message when it is not one.
+std::optional<std::string> ParseDate(const std::string& text, std::array<int, 3>& out)
 {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-') {
-        return false;
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !ParseInteger(text.substr(0, 4), out[0]) ||
+        !ParseInteger(text.substr(5, 2), out[1]) || !ParseInteger(text.substr(8, 2), out[2]) ||
+        !ChallengeMgr::IsValidDate(out[0], out[1], out[2])) {
+        return "a calendar date YYYY-MM-DD, for example 2025-03-14";
     }
-    return ParseInteger(text.substr(0, 4), out[0]) && ParseInteger(text.substr(5, 2), out[1]) &&
-           ParseInteger(text.substr(8, 2), out[2]) && ChallengeMgr::IsValidDate(out[0], out[1], out[2]);
+    if (!ChallengeMgr::IsCodableDate(out[0], out[1], out[2])) {
+        return fmt::format("a date from {}-01-01 to {}-12-31", ChallengeMgr::MIN_CODE_YEAR, ChallengeMgr::MAX_CODE_YEAR);
+    }
+    return std::nullopt;
 }
 
 // YYYY-MM of a real month.
@@ -178,8 +187,11 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string>& args)
             o.level = n;
         } else if (arg == "--challenge") {
             std::array<int, 3> date{};
-            if (!value(v) || !ParseDate(v, date)) {
+            if (!value(v)) {
                 return fail("--challenge needs a calendar date YYYY-MM-DD, for example 2025-03-14");
+            }
+            if (const auto problem = ParseDate(v, date)) {
+                return fail("--challenge needs " + *problem);
             }
             o.challenge = date;
         } else if (arg == "--print-month") {

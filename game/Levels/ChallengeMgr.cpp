@@ -82,6 +82,11 @@ bool ChallengeMgr::IsValidDate(int year, int month, int day)
     return year >= 1 && year <= 9999 && day > 0 && day <= DaysInMonth(year, month);
 }
 
+bool ChallengeMgr::IsCodableDate(int year, int month, int day)
+{
+    return year >= MIN_CODE_YEAR && year <= MAX_CODE_YEAR && IsValidDate(year, month, day);
+}
+
 int ChallengeMgr::DaysInMonth(int year, int month)
 {
     static constexpr int DAYS[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -94,7 +99,7 @@ int ChallengeMgr::DaysInMonth(int year, int month)
 
 std::int32_t ChallengeMgr::DateCode(int year, int month, int day)
 {
-    if (!IsValidDate(year, month, day)) {
+    if (!IsCodableDate(year, month, day)) {
         return 0;
     }
     return (year % 100) * 10000 + month * 100 + day;

@@ -55,11 +55,18 @@ public:
     // A tap on the challenge tab counts only while the mode is open; answers whether it is.
     bool TapChallengeTab(std::int32_t currentLevel);
 
+    // The years a date code can name: it keeps only the last two digits.
+    static constexpr int MIN_CODE_YEAR = 2000;
+    static constexpr int MAX_CODE_YEAR = 2099;
+
     // Day > 0, month 1..12, year 1..9999 and the day within its month.
     static bool IsValidDate(int year, int month, int day);
+    // A valid date from MIN_CODE_YEAR to MAX_CODE_YEAR: one a date code names without colliding with another.
+    static bool IsCodableDate(int year, int month, int day);
     // 0 for a month outside 1..12.
     static int DaysInMonth(int year, int month);
-    // (year mod 100) * 10000 + month * 100 + day; 0 for an invalid date.
+    // (year mod 100) * 10000 + month * 100 + day; 0 for an invalid date or one outside the codable years
+    // (1999-01-01 would otherwise name the day of 2099-01-01).
     static std::int32_t DateCode(int year, int month, int day);
     static std::int32_t DateCode(const Date& date) { return DateCode(date.year, date.month, date.day); }
     // Year code / 10000 + 2000; nothing when that is no real date (0 included).

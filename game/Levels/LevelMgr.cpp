@@ -1,5 +1,7 @@
 #include "Levels/LevelMgr.h"
 
+#include <limits>
+
 #include <spdlog/spdlog.h>
 
 #include "Data/LocalSave.h"
@@ -68,6 +70,10 @@ void LevelMgr::UnlockLevel(std::int32_t level)
 
 void LevelMgr::NextLevel()
 {
+    if (m_currentLevel == std::numeric_limits<std::int32_t>::max()) {
+        spdlog::error("LevelMgr: level {} is the last one a level number can name; the game stays on it", m_currentLevel);
+        return;
+    }
     const eng::Prefs::Transaction step;
     SetCurrentLevel(m_currentLevel + 1);
     if (m_maxUnlockedLevel < m_currentLevel) {

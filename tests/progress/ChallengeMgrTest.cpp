@@ -171,7 +171,9 @@ TEST_F(ChallengeMgrTest, DateCodesExistOnlyForRealDates)
     for (const Case& c : {Case{2025, 3, 14, 250314}, Case{2025, 1, 1, 250101}, Case{2024, 12, 31, 241231},
                           Case{2024, 2, 29, 240229}, Case{2000, 2, 29, 229}, Case{2025, 2, 29, 0},
                           Case{1900, 2, 29, 0}, Case{2025, 4, 31, 0}, Case{2025, 13, 1, 0}, Case{2025, 0, 1, 0},
-                          Case{2025, 1, 0, 0}, Case{0, 1, 1, 0}, Case{10000, 1, 1, 0}}) {
+                          Case{2025, 1, 0, 0}, Case{0, 1, 1, 0}, Case{10000, 1, 1, 0}, Case{2000, 1, 1, 101},
+                          Case{2099, 12, 31, 991231}, Case{1999, 1, 1, 0}, Case{2100, 1, 1, 0},
+                          Case{9999, 12, 31, 0}}) {
         EXPECT_EQ(ChallengeMgr::DateCode(c.year, c.month, c.day), c.code) << c.year << "-" << c.month << "-" << c.day;
         if (c.code != 0) {
             const std::optional<ChallengeMgr::Date> back = ChallengeMgr::DateOfCode(c.code);

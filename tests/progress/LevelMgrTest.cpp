@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,17 @@ TEST_F(LevelMgrTest, HighestLevelOnlyGrows)
         EXPECT_TRUE(Mgr().IsLevelUnlocked(c.maxAfter)) << c.what;
         EXPECT_FALSE(Mgr().IsLevelUnlocked(c.maxAfter + 1)) << c.what;
     }
+}
+
+TEST_F(LevelMgrTest, TheLastLevelNumberHasNoNextOne)
+{
+    constexpr std::int32_t last = std::numeric_limits<std::int32_t>::max();
+    StartWith(last, last);
+    const LogCapture log;
+    Mgr().NextLevel();
+    EXPECT_EQ(Mgr().CurrentLevel(), last);
+    EXPECT_EQ(eng::Prefs::GetInt("CurrentLevel", -1), last);
+    EXPECT_TRUE(log.HasError("the last one a level number can name"));
 }
 
 TEST_F(LevelMgrTest, CompletingAnotherLevelThanTheCurrentOneChangesNothing)
