@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Reminders.h"
+#include "engine/store/Prefs.h"
 #include "engine/world/WorldRenderer.h"
 #include "Board/LevelDirectStart.h"
 #include "Frame/AutoPlay.h"
@@ -94,6 +96,15 @@ int main(int argc, char** argv)
     }
     config.screenshot = options.screenshot;
     config.logLevel = options.logLevel;
+    if (options.killAfterCommit) {
+        // As abrupt as a phone killing the app: no flush, no quit handlers, nothing after this commit.
+        eng::Prefs::SetCommitHook([k = *options.killAfterCommit](std::uint64_t commits) {
+            if (commits == k) {
+                spdlog::warn("Killed right after commit {}", commits);
+                std::raise(SIGKILL);
+            }
+        });
+    }
     if (!eng::App::Init(config)) {
         return 1;
     }

@@ -1,5 +1,6 @@
 #include "Frame/BoardScriptVerbs.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -108,6 +109,27 @@ eng::Routine WaitUntilLeft(const Command& c, GeckoView& gecko, bool& ok)
     ok = true;
 }
 
+eng::Routine WaitUntilSunk(const Command& c, GeckoView& gecko, bool& ok)
+{
+    GeckoMgr& mgr = GeckoMgr::Instance();
+    if (gecko.moveType != MoveType::MoveHole) {
+        eng::ScriptRunner::Fail(c, fmt::format("gecko {} did not go into the hole", gecko.info().Index()));
+        ok = false;
+        co_return;
+    }
+    const double until = eng::Time::time() + GECKO_TIMEOUT;
+    const auto& left = mgr.reresidueGeckoViews();
+    while (std::find(left.begin(), left.end(), &gecko) != left.end()) {
+        if (eng::Time::time() > until) {
+            eng::ScriptRunner::Fail(c, fmt::format("the hole under gecko {} did not close", gecko.info().Index()));
+            ok = false;
+            co_return;
+        }
+        co_await eng::NextFrame{};
+    }
+    ok = true;
+}
+
 eng::Routine TapGecko(const Command& c)
 {
     bool ok = false;
@@ -149,10 +171,12 @@ eng::Routine Solve(const Command& c)
         co_return;
     }
     // Removing geckos only frees cells, so the order still holds for the geckos left.
+    // The geckos still on the board (a won level has cleared every saved flag, so those tell nothing).
     std::vector<int> order;
+    const auto& left = mgr.reresidueGeckoViews();
     for (const int index : solution.order) {
-        const GeckoView* gecko = mgr.GeckoAt(index);
-        if (gecko && !gecko->info().Escape()) {
+        GeckoView* gecko = mgr.GeckoAt(index);
+        if (gecko && std::find(left.begin(), left.end(), gecko) != left.end()) {
             order.push_back(index);
         }
     }
@@ -172,6 +196,15 @@ eng::Routine Solve(const Command& c)
         // A gecko still coming back from a strike takes no tap yet.
         while (gecko->isMoving() || gecko->isHit) {
             co_await eng::NextFrame{};
+        }
+        // With the hole armed the gecko sinks instead, and counts as gone once the hole has closed.
+        if (mgr.isCanUseHole()) {
+            co_await TapHead(*gecko);
+            co_await WaitUntilSunk(c, *gecko, ok);
+            if (!ok) {
+                co_return;
+            }
+            continue;
         }
         co_await TapHead(*gecko);
         // Its play state is forgotten at once when it was the last one, so look at the run itself.
@@ -295,6 +328,27 @@ eng::Routine UseHole(const Command& c)
     co_await eng::NextFrame{};
 }
 
+// The continue after a loss, as the game-over window's free continue does it: Revive with the level's record.
+eng::Routine Revive(const Command& c)
+{
+    bool ok = false;
+    co_await WaitForBoard(c, ok);
+    if (!ok) {
+        co_return;
+    }
+    GeckoMgr& mgr = GeckoMgr::Instance();
+    if (!mgr.isFail()) {
+        eng::ScriptRunner::Fail(c, "the level is not lost");
+        co_return;
+    }
+    {
+        // The refilled hearts and whatever else the continue records are one step.
+        const eng::Prefs::Transaction step;
+        Send::SendMsg(SendType::Revive, {mgr.currentLevelInfo()});
+    }
+    co_await eng::NextFrame{};
+}
+
 }  // namespace
 
 std::optional<std::string> BoardScriptVerbs::Fact(const std::string& key)
@@ -337,4 +391,5 @@ void BoardScriptVerbs::Register()
     eng::ScriptRunner::RegisterVerb("tap-blocked", Verb{0, 0, nullptr, TapBlocked});
     eng::ScriptRunner::RegisterVerb("expect", Verb{2, 2, nullptr, Expect});
     eng::ScriptRunner::RegisterVerb("use-hole", Verb{0, 0, nullptr, UseHole});
+    eng::ScriptRunner::RegisterVerb("revive", Verb{0, 0, nullptr, Revive});
 }

@@ -103,6 +103,7 @@ std::string GameOptionsHelp()
            "  --print-month YYYY-MM print the 42 cells of that month's calendar page and exit\n"
            "  --list-reminders      print the reminders scheduled in the data folder and exit\n"
            "  --autoplay N          play N main levels through the screens, then exit\n"
+           "  --kill-after-commit K for crash tests: the game kills itself right after its K-th saved step\n"
            "  --help                this text\n";
 }
 
@@ -208,6 +209,12 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string>& args)
                 return fail("--autoplay needs a number of levels from 1 to 100000");
             }
             o.autoplay = n;
+        } else if (arg == "--kill-after-commit") {
+            std::uint64_t n = 0;
+            if (!value(v) || !ParseInteger(v, n) || n == 0) {
+                return fail("--kill-after-commit needs a whole number above 0");
+            }
+            o.killAfterCommit = n;
         } else {
             return fail(fmt::format("unknown option {}", arg));
         }

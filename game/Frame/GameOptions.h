@@ -33,6 +33,8 @@ struct GameOptions {
     // Plays this many main levels through the screens, then exits.
     std::optional<int> autoplay;
     bool help = false;
+    // Crash tests: the process kills itself right after its K-th commit to the preferences store.
+    std::optional<std::uint64_t> killAfterCommit;
 };
 
 struct GameOptionsResult {

@@ -5,6 +5,7 @@
 #include "Board/GeckoMgr.h"
 #include "Frame/Send.h"
 #include "Frame/GameStateMgr.h"
+#include "Levels/LevelConstants.h"
 #include "Levels/LevelInfo.h"
 #include "Meta/WorldViewMgr.h"
 #include "UI/Framework/LoadingWindow.h"
@@ -16,13 +17,14 @@
 namespace {
 
 // The battle screen's heart rule, kept here until that screen exists: each damage takes a heart of the level's
-// record (saved at once), and the last one lost fails the level.
+// record (saved at once), the last one lost fails the level, and a continue (`Revive`) refills them.
 class BoardHearts {
 public:
     static void Install()
     {
         static BoardHearts hearts;
         Send::RegisterMsg(SendType::DoDamage, {&hearts, &BoardHearts::OnDoDamage});
+        Send::RegisterMsg(SendType::Revive, {&hearts, &BoardHearts::OnRevive});
     }
 
 private:
@@ -37,6 +39,13 @@ private:
         spdlog::info("Hearts left: {}", record->Heart());
         if (record->Heart() <= 0) {
             Send::SendMsg(SendType::GameIsFail, {record});
+        }
+    }
+
+    void OnRevive(const SendArgs&)
+    {
+        if (LevelInfo* record = GeckoMgr::Instance().currentLevelInfo()) {
+            record->SetHeart(LevelConstants::MaxLives);
         }
     }
 };

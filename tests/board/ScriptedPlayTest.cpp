@@ -1,86 +1,40 @@
-#include <csignal>
-#include <cstdlib>
+#include <chrono>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
+#include "support/GameProcess.h"
 #include "support/TempFolder.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// The game binary sits at the top of the build folder, one level above this test.
-fs::path GameBinary()
-{
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return self.parent_path().parent_path() / "gecko-getaway";
-}
-
 class ScriptedPlayTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(fs::exists(GameBinary())) << "build the game first: " << GameBinary();
+        ASSERT_TRUE(fs::exists(GameProcess::Binary())) << "build the game first: " << GameProcess::Binary();
     }
 
-    fs::path Script(const std::string& name, const std::string& text) const
-    {
-        const fs::path file = m_dir / name;
-        std::ofstream(file) << text;
-        return file;
-    }
+    fs::path Script(const std::string& name, const std::string& text) const { return m_dir.Write(name, text); }
 
     std::vector<std::string> Args(const fs::path& script, const std::string& level) const
     {
-        return {GameBinary().string(), "--headless", "--level", level, "--script", script.string(),
-                "--data-dir", (m_dir / "data").string(), "--seed", "7"};
+        return {"--headless", "--level", level, "--script", script.string(), "--data-dir", (m_dir / "data").string(),
+                "--seed", "7"};
     }
 
     // Runs the game to its end; its exit code.
     int Run(const fs::path& script, const std::string& level, const fs::path& log) const
     {
-        const pid_t pid = Spawn(Args(script, level), log);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return GameProcess::Run(Args(script, level), log).exitCode;
     }
 
-    static pid_t Spawn(const std::vector<std::string>& args, const fs::path& log)
-    {
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            std::FILE* out = std::freopen(log.c_str(), "w", stdout);
-            if (!out || ::dup2(::fileno(stdout), STDERR_FILENO) < 0) {
-                std::_Exit(99);
-            }
-            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
-            std::vector<char*> argv;
-            for (const std::string& a : args) {
-                argv.push_back(const_cast<char*>(a.c_str()));
-            }
-            argv.push_back(nullptr);
-            ::execv(argv[0], argv.data());
-            std::_Exit(98);
-        }
-        return pid;
-    }
-
-    static std::string Read(const fs::path& file)
-    {
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
+    static std::string Read(const fs::path& file) { return GameProcess::Read(file); }
 
     TempFolder m_dir{"board-play"};
 };
@@ -129,15 +83,13 @@ TEST_F(ScriptedPlayTest, ALevelKilledHalfWayContinuesWithTheSameGeckosGone)
                                   "expect geckos-left 17\n"
                                   "wait 600\n");
     const fs::path log = m_dir / "first.log";
-    const pid_t pid = Spawn(Args(first, "12"), log);
+    GameProcess game(Args(first, "12"), log);
     bool reached = false;
     for (int i = 0; i < 1200 && !reached; ++i) {  // a guard only: the run gets a minute at most
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         reached = Read(log).find("geckos-left is 17") != std::string::npos;
     }
-    ::kill(pid, SIGKILL);
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    game.Kill();
     ASSERT_TRUE(reached) << Read(log);
 
     const fs::path second = Script("second.txt",
