@@ -20,6 +20,8 @@
 #include "Frame/GameOptions.h"
 #include "Frame/ScreenHooks.h"
 #include "Levels/ChallengeMgr.h"
+#include "Services/Analytics/AnalyticsPrinter.h"
+#include "Services/ServiceOptions.h"
 #include "UI/Framework/UIScriptVerbs.h"
 #include "UI/Screens/MonthGroupPanel.h"
 
@@ -64,6 +66,11 @@ int main(int argc, char** argv)
     if (options.listReminders) {
         return ListReminders(options.dataDir.empty() ? eng::Platform::DefaultDataDir() : options.dataDir);
     }
+    if (options.printAnalytics) {
+        const auto dataDir = options.dataDir.empty() ? eng::Platform::DefaultDataDir() : options.dataDir;
+        return Quorzy::AnalyticsPrinter::Print(dataDir, *options.printAnalytics, stdout);
+    }
+    Quorzy::ApplyServiceOptions(options);
 
     // A script that cannot be read stops the run before anything opens.
     BoardScriptVerbs::Register();

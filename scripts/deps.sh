@@ -7,7 +7,7 @@ PACKAGES=(
   nlohmann-json3-dev libssl-dev zlib1g-dev libsqlite3-dev libglm-dev
   libfmt-dev libspdlog-dev libgtest-dev libgmock-dev libbenchmark-dev
   libsystemd-dev
-  openssl
+  libcurl4-openssl-dev openssl
   python3 gzip
 )
 missing=()

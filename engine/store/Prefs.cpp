@@ -1,5 +1,6 @@
 #include "engine/store/Prefs.h"
 
+#include <algorithm>
 #include <ctime>
 #include <limits>
 #include <memory>
@@ -34,7 +35,11 @@ constexpr int BUSY_TIMEOUT_MS = 100;
 
 constexpr const char* SCHEMA =
     "CREATE TABLE IF NOT EXISTS prefs ("
-    "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
+    "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
+    // AUTOINCREMENT: a seq handed out is never handed out again, even after the newest row goes.
+    "CREATE TABLE IF NOT EXISTS queue ("
+    "seq INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, payload TEXT NOT NULL);"
+    "CREATE INDEX IF NOT EXISTS queue_by_name ON queue (name, seq)";
 
 struct OpenFailure {
     bool unusable = false;  // the file is not a store we can read: set it aside
@@ -81,6 +86,10 @@ struct Connection {
     StmtPtr has;
     StmtPtr remove;
     StmtPtr removeAll;
+    StmtPtr queuePush;
+    StmtPtr queuePeek;
+    StmtPtr queueRemove;
+    StmtPtr queueSize;
     bool onFile = false;
 };
 
@@ -164,6 +173,10 @@ std::optional<Connection> Connect(const char* name, bool onFile, OpenFailure& fa
         {"SELECT 1 FROM prefs WHERE key = ?1", &c.has},
         {"DELETE FROM prefs WHERE key = ?1", &c.remove},
         {"DELETE FROM prefs", &c.removeAll},
+        {"INSERT INTO queue (name, payload) VALUES (?1, ?2)", &c.queuePush},
+        {"SELECT seq, payload FROM queue WHERE name = ?1 ORDER BY seq LIMIT ?2", &c.queuePeek},
+        {"DELETE FROM queue WHERE name = ?1 AND seq BETWEEN ?2 AND ?3", &c.queueRemove},
+        {"SELECT COUNT(*) FROM queue WHERE name = ?1", &c.queueSize},
     };
     rc = Exec(db, SCHEMA);
     for (const auto& [sql, stmt] : statements) {
@@ -559,5 +572,80 @@ bool Prefs::InTransaction() { return TheState().transactionDepth > 0; }
 std::uint64_t Prefs::CommitCount() { return TheState().commits; }
 
 void Prefs::SetCommitHook(CommitHook hook) { TheState().commitHook = std::move(hook); }
+
+void Prefs::QueuePush(std::string_view queue, std::string_view payload)
+{
+    Connection* c = Current();
+    if (!c) {
+        return;
+    }
+    sqlite3_stmt* stmt = c->queuePush.get();
+    const StmtUse use(stmt);
+    BindText(stmt, 1, queue);
+    BindText(stmt, 2, payload);
+    if (sqlite3_step(stmt) != SQLITE_DONE) {
+        LogFailure("queueing into", queue, c->db.get());
+        return;
+    }
+    AfterChange(c->db.get());
+}
+
+std::vector<Prefs::QueuedItem> Prefs::QueuePeek(std::string_view queue, std::size_t max)
+{
+    std::vector<QueuedItem> items;
+    Connection* c = Current();
+    if (!c || max == 0) {
+        return items;
+    }
+    sqlite3_stmt* stmt = c->queuePeek.get();
+    const StmtUse use(stmt);
+    BindText(stmt, 1, queue);
+    sqlite3_bind_int64(stmt, 2, static_cast<sqlite3_int64>(std::min<std::size_t>(max, 1u << 30)));
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
+        items.push_back({sqlite3_column_int64(stmt, 0),
+                         text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, 1)))
+                              : std::string()});
+    }
+    if (rc != SQLITE_DONE) {
+        LogFailure("reading the queue", queue, c->db.get());
+    }
+    return items;
+}
+
+void Prefs::QueueRemove(std::string_view queue, std::int64_t firstSeq, std::int64_t lastSeq)
+{
+    Connection* c = Current();
+    if (!c) {
+        return;
+    }
+    sqlite3_stmt* stmt = c->queueRemove.get();
+    const StmtUse use(stmt);
+    BindText(stmt, 1, queue);
+    sqlite3_bind_int64(stmt, 2, firstSeq);
+    sqlite3_bind_int64(stmt, 3, lastSeq);
+    if (sqlite3_step(stmt) != SQLITE_DONE) {
+        LogFailure("removing from the queue", queue, c->db.get());
+        return;
+    }
+    AfterChange(c->db.get());
+}
+
+std::size_t Prefs::QueueSize(std::string_view queue)
+{
+    Connection* c = Current();
+    if (!c) {
+        return 0;
+    }
+    sqlite3_stmt* stmt = c->queueSize.get();
+    const StmtUse use(stmt);
+    BindText(stmt, 1, queue);
+    if (sqlite3_step(stmt) != SQLITE_ROW) {
+        LogFailure("counting the queue", queue, c->db.get());
+        return 0;
+    }
+    return static_cast<std::size_t>(sqlite3_column_int64(stmt, 0));
+}
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace eng {
 
@@ -63,6 +64,19 @@ public:
     // Called right after each such commit with the count so far (crash tests stop the process there).
     using CommitHook = std::function<void(std::uint64_t commits)>;
     static void SetCommitHook(CommitHook hook);
+
+    // Durable first-in first-out queues of text items, kept beside the values in the same file and the
+    // same commits (a Transaction scope covers both). DeleteAll leaves them alone.
+    struct QueuedItem {
+        std::int64_t seq = 0;  // rises with every push, never reused
+        std::string payload;
+    };
+    static void QueuePush(std::string_view queue, std::string_view payload);
+    // The oldest items, at most max of them.
+    static std::vector<QueuedItem> QueuePeek(std::string_view queue, std::size_t max);
+    // Removes the items whose seq lies in [firstSeq, lastSeq].
+    static void QueueRemove(std::string_view queue, std::int64_t firstSeq, std::int64_t lastSeq);
+    static std::size_t QueueSize(std::string_view queue);
 };
 
 }  // namespace eng

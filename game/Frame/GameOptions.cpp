@@ -104,6 +104,10 @@ std::string GameOptionsHelp()
            "  --list-reminders      print the reminders scheduled in the data folder and exit\n"
            "  --autoplay N          play N main levels through the screens, then exit\n"
            "  --kill-after-commit K for crash tests: the game kills itself right after its K-th saved step\n"
+           "  --consent ANSWER      answer the consent question: accept, decline or never-answer\n"
+           "  --install-source NAME the installer the game reports (default: com.android.vending, the store)\n"
+           "  --analytics-endpoint URL  deliver analytics events to this http(s) address\n"
+           "  --print-analytics [N] print the last N analytics events of the data folder (default 20) and exit\n"
            "  --help                this text\n";
 }
 
@@ -215,6 +219,30 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string>& args)
                 return fail("--kill-after-commit needs a whole number above 0");
             }
             o.killAfterCommit = n;
+        } else if (arg == "--consent") {
+            if (!value(v) || (v != "accept" && v != "decline" && v != "never-answer")) {
+                return fail("--consent needs accept, decline or never-answer");
+            }
+            o.consent = v;
+        } else if (arg == "--install-source") {
+            if (i + 1 >= args.size()) {
+                return fail("--install-source needs an installer name (it may be empty)");
+            }
+            o.installSource = args[++i];
+        } else if (arg == "--analytics-endpoint") {
+            if (!value(v) || (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0)) {
+                return fail("--analytics-endpoint needs an http:// or https:// address");
+            }
+            o.analyticsEndpoint = v;
+        } else if (arg == "--print-analytics") {
+            int n = 20;
+            if (i + 1 < args.size() && ParseInteger(args[i + 1], n)) {
+                ++i;
+                if (n < 1) {
+                    return fail("--print-analytics needs a count from 1 on");
+                }
+            }
+            o.printAnalytics = n;
         } else {
             return fail(fmt::format("unknown option {}", arg));
         }

@@ -35,6 +35,11 @@ struct GameOptions {
     bool help = false;
     // Crash tests: the process kills itself right after its K-th commit to the preferences store.
     std::optional<std::uint64_t> killAfterCommit;
+    // The desktop stand-ins of the phone services.
+    std::string consent;  // empty (ask), accept, decline or never-answer
+    std::optional<std::string> installSource;
+    std::optional<std::string> analyticsEndpoint;
+    std::optional<int> printAnalytics;  // how many of the last analytics events to print
 };
 
 struct GameOptionsResult {

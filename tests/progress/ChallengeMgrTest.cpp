@@ -71,7 +71,7 @@ TEST_F(ChallengeMgrTest, WinningADayCountsItAndClosesIt)
     for (const char* reason : {"normal", "skip"}) {
         LocalSave::DeleteAll();
         Reinit();
-        std::filesystem::remove(m_analyticsFile);
+        ClearAnalytics();
         LevelInfo day(LevelType::Challenge, 250307);
         ASSERT_TRUE(Mgr().CanStartDay(day));
 
@@ -124,23 +124,21 @@ TEST_F(ChallengeMgrTest, ChallengePlayIsReportedWithTheDateCode)
     LevelInfo day(LevelType::Challenge, 250307);
     struct Case {
         SendType message;
-        nlohmann::json values;
         const char* design;
     };
     const std::vector<Case> cases = {
-        {SendType::GameStart, {"Started", 250307}, "Challenge:Started:250307"},
-        {SendType::GameRestart, {"Started", 250307}, "Challenge:Started:250307"},
-        {SendType::Revive, {"Revive", 250307, "35"}, "Challenge:Revive:250307:35"},
-        {SendType::GameIsFail, {"Failed", 250307, "35"}, "Challenge:Failed:250307:35"},
+        {SendType::GameStart, "Challenge:Started:250307"},
+        {SendType::GameRestart, "Challenge:Started:250307"},
+        {SendType::Revive, "Challenge:Revive:250307:35"},
+        {SendType::GameIsFail, "Challenge:Failed:250307:35"},
     };
     for (const Case& c : cases) {
-        std::filesystem::remove(m_analyticsFile);
+        ClearAnalytics();
         Send::SendMsg(c.message, {SendValue(&day)});
         const std::vector<nlohmann::json> lines = AnalyticsLines();
         ASSERT_EQ(lines.size(), 1u) << ToString(c.message);
-        EXPECT_EQ(lines[0].at("event"), "Challenge");
-        EXPECT_EQ(lines[0].at("values"), c.values) << ToString(c.message);
-        EXPECT_EQ(lines[0].at("design"), c.design);
+        EXPECT_EQ(lines[0].at("service"), "progression");
+        EXPECT_EQ(lines[0].at("name"), c.design) << ToString(c.message);
     }
     EXPECT_EQ(Mgr().FinishChallenge(), 0);
 }

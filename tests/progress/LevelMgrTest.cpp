@@ -54,10 +54,12 @@ TEST_F(LevelMgrTest, FirstStartIsLevelOneAndAWinMovesBothLevelsOn)
 
     const std::vector<nlohmann::json> lines = AnalyticsLines();
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0].at("call"), "GameSuccess");
-    EXPECT_EQ(lines[0].at("level"), 1);
-    EXPECT_EQ(lines[0].at("progression02"), "normal");
-    EXPECT_EQ(lines[1], (nlohmann::json{{"call", "LevelTotalEvent"}, {"event", "level_Total_Count"}}));
+    EXPECT_EQ(lines[0].at("service"), "progression");
+    EXPECT_EQ(lines[0].at("values").at("status"), "Complete");
+    EXPECT_EQ(lines[0].at("values").at("progression01"), "1");
+    EXPECT_EQ(lines[0].at("values").at("progression02"), "normal");
+    EXPECT_EQ(lines[1].at("service"), "attribution");
+    EXPECT_EQ(lines[1].at("name"), "level_Total_Count");
 
     Mgr().Clear();
     Mgr().Init();
@@ -193,15 +195,15 @@ TEST_F(LevelMgrTest, MainLevelPlayIsReportedWithTheCurrentLevel)
         int interstitials;
     };
     const std::vector<Case> cases = {
-        {SendType::GameStart, {}, {{"call", "OnGameStarted"}, {"level", 16}, {"progression02", ""}}, 0},
-        {SendType::GameRestart, {}, {{"call", "OnGameStarted"}, {"level", 16}, {"progression02", ""}}, 1},
-        {SendType::Revive, {}, {{"call", "TrackCustomEvent"}, {"design", "GameRevive:16:35"}}, 0},
-        {SendType::GameWin, {SendValue("normal")}, {{"call", "GameSuccess"}, {"level", 16}, {"progression02", "normal"}}, 0},
-        {SendType::GameWin, {SendValue("skip")}, {{"call", "GameSuccess"}, {"level", 16}, {"progression02", "skip"}}, 0},
-        {SendType::GameIsFail, {}, {{"call", "GameFailed"}, {"level", 16}, {"progression02", "35"}}, 0},
+        {SendType::GameStart, {}, {{"name", "progression"}, {"status", "Start"}, {"progression01", "16"}, {"progression02", ""}}, 0},
+        {SendType::GameRestart, {}, {{"name", "progression"}, {"status", "Start"}, {"progression01", "16"}, {"progression02", ""}}, 1},
+        {SendType::Revive, {}, {{"name", "GameRevive:16:35"}}, 0},
+        {SendType::GameWin, {SendValue("normal")}, {{"name", "progression"}, {"status", "Complete"}, {"progression01", "16"}, {"progression02", "normal"}}, 0},
+        {SendType::GameWin, {SendValue("skip")}, {{"name", "progression"}, {"status", "Complete"}, {"progression01", "16"}, {"progression02", "skip"}}, 0},
+        {SendType::GameIsFail, {}, {{"name", "progression"}, {"status", "Fail"}, {"progression01", "16"}, {"progression02", "35"}}, 0},
     };
     for (const Case& c : cases) {
-        std::filesystem::remove(m_analyticsFile);
+        ClearAnalytics();
         interstitials = 0;
         SendArgs args{SendValue(&level)};
         args.insert(args.end(), c.extra.begin(), c.extra.end());
@@ -210,8 +212,10 @@ TEST_F(LevelMgrTest, MainLevelPlayIsReportedWithTheCurrentLevel)
 
         const std::vector<nlohmann::json> lines = AnalyticsLines();
         ASSERT_EQ(lines.size(), 1u) << ToString(c.message);
+        EXPECT_EQ(lines[0].at("service"), "progression") << ToString(c.message);
         for (const auto& [field, value] : c.expected.items()) {
-            EXPECT_EQ(lines[0].at(field), value) << ToString(c.message) << " " << field;
+            const nlohmann::json& got = field == "name" ? lines[0].at("name") : lines[0].at("values").at(field);
+            EXPECT_EQ(got, value) << ToString(c.message) << " " << field;
         }
         EXPECT_EQ(interstitials, c.interstitials) << ToString(c.message);
     }

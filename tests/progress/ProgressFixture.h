@@ -15,20 +15,29 @@
 #include "Levels/ChallengeMgr.h"
 #include "Levels/LevelInfo.h"
 #include "Levels/LevelMgr.h"
-#include "Services/Analytics/AnalyticsRecorder.h"
+#include "Services/Analytics/AnalyticsManager.h"
+#include "Services/Analytics/AnalyticsPrinter.h"
+#include "Services/Analytics/AnalyticsSink.h"
+#include "Services/Analytics/AttributionMgr.h"
+#include "Services/QZSDKBundleBehaviour.h"
 #include "support/TempFolder.h"
 
-// A clean store, analytics recorded into a file of this test's own, no board hooks installed.
+// A clean store, analytics recorded into a folder of this test's own (the services started as after the
+// install-source check), no board hooks installed.
 class ProgressTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         LocalSave::DeleteAll();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_analyticsFile = TempFolder::ProcessRoot() /
-                          (std::string("progress_") + info->test_suite_name() + "_" + info->name() + ".jsonl");
-        std::filesystem::remove(m_analyticsFile);
-        Quorzy::AnalyticsRecorder::Instance().SetFile(m_analyticsFile);
+        m_analyticsDir = TempFolder::ProcessRoot() /
+                         (std::string("progress_") + info->test_suite_name() + "_" + info->name());
+        std::filesystem::remove_all(m_analyticsDir);
+        Quorzy::AnalyticsSink::Instance().SetFolder(m_analyticsDir / Quorzy::AnalyticsSink::FOLDER);
+        Quorzy::AnalyticsManager::Reset();
+        Quorzy::Bundles::Internal::QZSDKBundleBehaviour::IsCheckKey = true;
+        Quorzy::AnalyticsManager::InstantiateProgressionAnalytics();
+        Quorzy::AttributionMgr::Instance().Init();
         ResetHooks();
     }
 
@@ -37,34 +46,35 @@ protected:
         LevelMgr::Instance().Clear();
         ChallengeMgr::Instance().Clear();
         ResetHooks();
-        Quorzy::AnalyticsRecorder::Instance().SetFile(std::nullopt);
-        std::filesystem::remove(m_analyticsFile);
+        Quorzy::AnalyticsSink::Instance().SetFolder(std::nullopt);
+        Quorzy::AnalyticsManager::Reset();
+        Quorzy::Bundles::Internal::QZSDKBundleBehaviour::IsCheckKey = false;
+        std::filesystem::remove_all(m_analyticsDir);
     }
 
-    // Every analytics line written so far, in order.
-    std::vector<nlohmann::json> AnalyticsLines() const
+    // Forgets the events recorded so far.
+    void ClearAnalytics()
     {
-        std::vector<nlohmann::json> lines;
-        std::ifstream in(m_analyticsFile);
-        for (std::string line; std::getline(in, line);) {
-            lines.push_back(nlohmann::json::parse(line));
-        }
-        return lines;
+        Quorzy::AnalyticsSink::Instance().Close();
+        std::filesystem::remove_all(m_analyticsDir / Quorzy::AnalyticsSink::FOLDER);
     }
 
-    // The "design" names of the custom events written so far.
+    // Every analytics line written so far, of all services, in order.
+    std::vector<nlohmann::json> AnalyticsLines() const { return Quorzy::AnalyticsPrinter::ReadAll(m_analyticsDir); }
+
+    // The names of the design events written so far.
     std::vector<std::string> DesignEvents() const
     {
         std::vector<std::string> names;
         for (const nlohmann::json& line : AnalyticsLines()) {
-            if (line.at("call") == "TrackCustomEvent") {
-                names.push_back(line.at("design").get<std::string>());
+            if (line.at("service") == "progression" && line.at("name") != "progression" && line.at("name") != "ad") {
+                names.push_back(line.at("name").get<std::string>());
             }
         }
         return names;
     }
 
-    std::filesystem::path m_analyticsFile;
+    std::filesystem::path m_analyticsDir;
 
 private:
     static void ResetHooks()

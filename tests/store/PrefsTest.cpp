@@ -446,3 +446,54 @@ TEST(Prefs, DeleteAllEmptiesTheStore)
     Prefs::SetInt("a", 2);
     EXPECT_EQ(Prefs::GetInt("a"), 2);
 }
+
+TEST_F(PrefsFile, QueuedItemsSurviveAKillAndLeaveInOrderByRange)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Prefs::Open(m_db);
+        for (int i = 0; i < 5; ++i) {
+            Prefs::QueuePush("outbox", "event" + std::to_string(i));
+        }
+        Prefs::QueuePush("other", "x");
+        {
+            const Prefs::Transaction step;  // a killed step keeps none of its items
+            Prefs::QueuePush("outbox", "lost");
+            std::raise(SIGKILL);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+    const LogCapture log;
+    ASSERT_TRUE(Prefs::Open(m_db));
+    ASSERT_EQ(Prefs::QueueSize("outbox"), 5u);
+    EXPECT_EQ(Prefs::QueueSize("other"), 1u);
+    const auto first = Prefs::QueuePeek("outbox", 3);
+    ASSERT_EQ(first.size(), 3u);
+    EXPECT_EQ(first[0].payload, "event0");
+    EXPECT_EQ(first[2].payload, "event2");
+    EXPECT_LT(first[0].seq, first[1].seq);
+
+    // New items arrive while the first three are away; removing those three leaves the rest.
+    Prefs::QueuePush("outbox", "event5");
+    Prefs::QueueRemove("outbox", first.front().seq, first.back().seq);
+    Prefs::DeleteAll();  // values only
+    const auto rest = Prefs::QueuePeek("outbox", 10);
+    ASSERT_EQ(rest.size(), 3u);
+    EXPECT_EQ(rest[0].payload, "event3");
+    EXPECT_EQ(rest[2].payload, "event5");
+    EXPECT_GT(rest[0].seq, first.back().seq);
+
+    // The newest item gone, a new push still gets a seq never seen before.
+    Prefs::QueueRemove("outbox", rest.front().seq, rest.back().seq);
+    Prefs::QueuePush("outbox", "event6");
+    const auto next = Prefs::QueuePeek("outbox", 10);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_GT(next[0].seq, rest.back().seq);
+    EXPECT_TRUE(Prefs::QueuePeek("outbox", 0).empty());
+    EXPECT_FALSE(log.HasError()) << log.Text();
+}

@@ -1,0 +1,132 @@
+#include "Services/Analytics/CurlDeliveryTransport.h"
+
+#include <mutex>
+
+#include <curl/curl.h>
+
+namespace Quorzy {
+
+namespace {
+
+void GlobalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+struct Progress {
+    const std::atomic<bool>* stop;
+    const std::atomic<std::uint64_t>* abandon;
+    std::uint64_t number;
+};
+
+int OnProgress(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    const auto* p = static_cast<const Progress*>(data);
+    return p->stop->load() || p->number < p->abandon->load() ? 1 : 0;
+}
+
+}  // namespace
+
+CurlDeliveryTransport::CurlDeliveryTransport(Timeouts timeouts) : m_timeouts(timeouts)
+{
+    GlobalInit();
+    m_thread = std::thread([this] { Run(); });
+}
+
+CurlDeliveryTransport::~CurlDeliveryTransport() { Shutdown(); }
+
+void CurlDeliveryTransport::Send(Request request)
+{
+    const std::lock_guard lock(m_mutex);
+    m_abandon = m_sent;  // an earlier request still under way is given up
+    ++m_sent;
+    m_request = std::move(request);
+    m_result.reset();
+    m_wake.notify_one();
+}
+
+std::optional<IDeliveryTransport::Result> CurlDeliveryTransport::Poll()
+{
+    std::unique_lock lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock() || !m_result) {
+        return std::nullopt;
+    }
+    std::optional<Result> result = std::move(m_result);
+    m_result.reset();
+    return result;
+}
+
+void CurlDeliveryTransport::Shutdown()
+{
+    if (!m_thread.joinable()) {
+        return;
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stop = true;
+        m_wake.notify_one();
+    }
+    m_thread.join();
+}
+
+void CurlDeliveryTransport::Run()
+{
+    std::unique_lock lock(m_mutex);
+    while (true) {
+        m_wake.wait(lock, [this] { return m_stop.load() || m_request.has_value(); });
+        if (m_stop) {
+            return;
+        }
+        Request request = std::move(*m_request);
+        m_request.reset();
+        const std::uint64_t number = m_sent - 1;
+        lock.unlock();
+        Progress progress{&m_stop, &m_abandon, number};
+        Result result;
+        {
+            CURL* curl = curl_easy_init();
+            if (!curl) {
+                result.error = "curl_easy_init failed";
+            } else {
+                curl_slist* headers = nullptr;
+                for (const std::string& header : request.headers) {
+                    headers = curl_slist_append(headers, header.c_str());
+                }
+                char error[CURL_ERROR_SIZE] = {};
+                curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+                curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+                curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+                curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+                curl_easy_setopt(curl, CURLOPT_POST, 1L);
+                curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+                curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+                curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+                curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_timeouts.connectMs);
+                curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, m_timeouts.totalMs);
+                curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Discard);
+                curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+                curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+                curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+                curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
+                const CURLcode rc = curl_easy_perform(curl);
+                if (rc == CURLE_OK) {
+                    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.httpStatus);
+                } else {
+                    result.error = error[0] ? error : curl_easy_strerror(rc);
+                }
+                curl_slist_free_all(headers);
+                curl_easy_cleanup(curl);
+            }
+        }
+        lock.lock();
+        // A result for a request that was given up (or replaced) is not the caller's any more.
+        if (number + 1 == m_sent) {
+            m_result = std::move(result);
+        }
+    }
+}
+
+}  // namespace Quorzy

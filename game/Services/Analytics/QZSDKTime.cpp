@@ -1,0 +1,170 @@
+#include "Services/Analytics/QZSDKTime.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include <fmt/format.h>
+
+#include "engine/core/Time.h"
+#include "engine/store/Prefs.h"
+#include "Services/Analytics/SDKBundle.h"
+
+namespace Quorzy {
+
+ENG_REGISTER_COMPONENT(QZSDKTime)
+
+namespace {
+
+long (*g_todaySource)() = nullptr;
+
+// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
+long DaysFromCivil(int y, int m, int d)
+{
+    y -= m <= 2;
+    const long era = (y >= 0 ? y : y - 399) / 400;
+    const long yoe = y - era * 400;
+    const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + doe - 719468;
+}
+
+void CivilFromDays(long z, int& y, int& m, int& d)
+{
+    z += 719468;
+    const long era = (z >= 0 ? z : z - 146096) / 146097;
+    const long doe = z - era * 146097;
+    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const long mp = (5 * doy + 2) / 153;
+    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
+    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    y = static_cast<int>(yoe + era * 400 + (m <= 2));
+}
+
+}  // namespace
+
+long QZSDKTime::TodayUtc()
+{
+    if (g_todaySource) {
+        return g_todaySource();
+    }
+    return static_cast<long>(std::time(nullptr) / 86400);
+}
+
+void QZSDKTime::SetTodaySource(long (*source)()) { g_todaySource = source; }
+
+std::string QZSDKTime::FormatDate(long utcDay)
+{
+    int y = 0, m = 0, d = 0;
+    CivilFromDays(utcDay, y, m, d);
+    return fmt::format("{}/{}/{} 12:00:00 AM", m, d, y);
+}
+
+bool QZSDKTime::ParseDate(const std::string& text, long& utcDay)
+{
+    int m = 0, d = 0, y = 0;
+    if (std::sscanf(text.c_str(), "%d/%d/%d", &m, &d, &y) != 3 || m < 1 || m > 12 || d < 1 || d > 31 || y < 1) {
+        return false;
+    }
+    utcDay = DaysFromCivil(y, m, d);
+    return true;
+}
+
+void QZSDKTime::Awake()
+{
+    SingletonMonoBehavior::Awake();
+    if (IsDuplicate()) {
+        return;
+    }
+    eng::World::Get().DontDestroyOnLoad(&gameObject());
+}
+
+void QZSDKTime::SetCountMinutes(int value)
+{
+    m_countMinutes = value;
+    eng::Prefs::SetInt(COUNT_MINUTE_KEY, value);
+}
+
+void QZSDKTime::SetCount10Minutes(int value)
+{
+    m_count10Minutes = value;
+    eng::Prefs::SetInt(COUNT_TEN_MINUTE_KEY, value);
+}
+
+void QZSDKTime::SetFirstTime(long utcDay)
+{
+    m_firstTime = utcDay;
+    eng::Prefs::SetString(FIRST_TIME_KEY, FormatDate(utcDay));
+}
+
+void QZSDKTime::SetCountDayKey(int value)
+{
+    m_countDayKey = value;
+    eng::Prefs::SetInt(COUNT_DAY_KEY, value);
+}
+
+void QZSDKTime::Start()
+{
+    if (IsDuplicate()) {
+        return;
+    }
+    const eng::Prefs::Transaction step;
+    m_countDayKey = eng::Prefs::GetInt(COUNT_DAY_KEY, 0);
+    m_countMinutes = eng::Prefs::GetInt(COUNT_MINUTE_KEY, -1);
+    m_count10Minutes = eng::Prefs::GetInt(COUNT_TEN_MINUTE_KEY, -1);
+    if (m_countMinutes < 0) {
+        SetFirstTime(TodayUtc());
+        SetCountMinutes(0);
+        LogMinutesEvent();
+    } else {
+        long day = TodayUtc();
+        if (!ParseDate(eng::Prefs::GetString(FIRST_TIME_KEY, FormatDate(day)), day)) {
+            day = TodayUtc();
+        }
+        m_firstTime = day;
+    }
+    if (m_countDayKey <= 0) {
+        SetCountDayKey(CheckDay());
+    }
+}
+
+void QZSDKTime::Update() { UpdateTime(eng::Time::deltaTime()); }
+
+void QZSDKTime::UpdateTime(float deltaTime)
+{
+    countTime += deltaTime;
+    if (countTime < static_cast<float>(MINUTES)) {
+        return;
+    }
+    countTime = 0.0f;
+    const eng::Prefs::Transaction step;
+    SetCountMinutes(m_countMinutes + 1);
+    if (m_countMinutes % TEN_MINUTE_CUTDOWN == 0) {
+        LogMinutes10Event();
+    }
+    if (m_countMinutes >= TIME_LIMIT) {
+        return;
+    }
+    LogMinutesEvent();
+    if (m_countDayKey <= 0) {
+        SetCountDayKey(CheckDay());
+    }
+}
+
+void QZSDKTime::LogMinutes10Event()
+{
+    SetCount10Minutes(m_count10Minutes + 1);
+    SDKBundle::TrackAttributionCustomEvent(TEN_MINUTES_EVENT);
+}
+
+void QZSDKTime::LogMinutesEvent()
+{
+    SDKBundle::TrackCustomEvent(THOUSAND_MINUTES_EVENT, {m_countMinutes});
+    if (m_countDayKey <= 0 && m_countMinutes <= MAX_TIME) {
+        SDKBundle::TrackCustomEvent(MINUTES_EVENT, {m_countMinutes});
+    }
+}
+
+int QZSDKTime::CheckDay() const { return static_cast<int>(TodayUtc() - m_firstTime); }
+
+}  // namespace Quorzy

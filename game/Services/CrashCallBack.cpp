@@ -1,0 +1,36 @@
+#include "Services/CrashCallBack.h"
+
+#include <spdlog/spdlog.h>
+
+#include "engine/store/Prefs.h"
+#include "Services/DesktopCrashHandler.h"
+
+namespace Quorzy {
+
+ENG_REGISTER_COMPONENT(CrashCallBack)
+
+void CrashCallBack::Awake()
+{
+    spdlog::info("【CrashCallBack :Try InitCarshCallBack");
+    Init();
+}
+
+void CrashCallBack::Init() { DesktopCrashHandler::Init(); }
+
+void CrashCallBack::CarshInitCallBack() { spdlog::info("【CrashCallBack :InitCarshCallBack"); }
+
+void CrashCallBack::CarshCallBack()
+{
+    eng::Prefs::Save();
+    spdlog::error("【CrashCallBack :CarshCallBack");
+    spdlog::default_logger_raw()->flush();
+}
+
+void CrashCallBack::CarshHandle()
+{
+    eng::Prefs::Save();
+    spdlog::error("【CrashCallBack :CarshHandle");
+    spdlog::default_logger_raw()->flush();
+}
+
+}  // namespace Quorzy

@@ -1,0 +1,30 @@
+#include "Services/ServiceOptions.h"
+
+#include "Frame/GameOptions.h"
+
+namespace Quorzy {
+
+ServiceOptions& ServiceOptions::Current()
+{
+    static ServiceOptions options;
+    return options;
+}
+
+void ApplyServiceOptions(const GameOptions& options)
+{
+    ServiceOptions& services = ServiceOptions::Current();
+    services.devMode = options.dev;
+    if (options.consent == "accept") {
+        services.consent = ServiceOptions::Consent::Accept;
+    } else if (options.consent == "decline") {
+        services.consent = ServiceOptions::Consent::Decline;
+    } else if (options.consent == "never-answer") {
+        services.consent = ServiceOptions::Consent::NeverAnswer;
+    }
+    if (options.installSource) {
+        services.installSource = *options.installSource;
+    }
+    services.analyticsEndpoint = options.analyticsEndpoint;
+}
+
+}  // namespace Quorzy
