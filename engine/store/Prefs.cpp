@@ -35,11 +35,11 @@ constexpr int BUSY_TIMEOUT_MS = 100;
 
 constexpr const char* SCHEMA =
     "CREATE TABLE IF NOT EXISTS prefs ("
-    "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID;"
-    // AUTOINCREMENT: a seq handed out is never handed out again, even after the newest row goes.
-    "CREATE TABLE IF NOT EXISTS queue ("
-    "seq INTEGER PRIMARY KEY AUTOINCREMENT, name TEXT NOT NULL, payload TEXT NOT NULL);"
-    "CREATE INDEX IF NOT EXISTS queue_by_name ON queue (name, seq)";
+    "key TEXT PRIMARY KEY NOT NULL, kind INTEGER NOT NULL, value) WITHOUT ROWID";
+// Made only once the values table has proved to be ours, so a foreign database is left as it was. One
+// table in rowid order, nothing else to keep up: a push writes a single page.
+constexpr const char* QUEUE_SCHEMA =
+    "CREATE TABLE IF NOT EXISTS queue (seq INTEGER PRIMARY KEY, name TEXT NOT NULL, payload TEXT NOT NULL)";
 
 struct OpenFailure {
     bool unusable = false;  // the file is not a store we can read: set it aside
@@ -173,6 +173,8 @@ std::optional<Connection> Connect(const char* name, bool onFile, OpenFailure& fa
         {"SELECT 1 FROM prefs WHERE key = ?1", &c.has},
         {"DELETE FROM prefs WHERE key = ?1", &c.remove},
         {"DELETE FROM prefs", &c.removeAll},
+    };
+    const std::pair<const char*, StmtPtr*> queueStatements[] = {
         {"INSERT INTO queue (name, payload) VALUES (?1, ?2)", &c.queuePush},
         {"SELECT seq, payload FROM queue WHERE name = ?1 ORDER BY seq LIMIT ?2", &c.queuePeek},
         {"DELETE FROM queue WHERE name = ?1 AND seq BETWEEN ?2 AND ?3", &c.queueRemove},
@@ -180,6 +182,14 @@ std::optional<Connection> Connect(const char* name, bool onFile, OpenFailure& fa
     };
     rc = Exec(db, SCHEMA);
     for (const auto& [sql, stmt] : statements) {
+        if (rc == SQLITE_OK) {
+            rc = Prepare(db, sql, *stmt);
+        }
+    }
+    if (rc == SQLITE_OK) {
+        rc = Exec(db, QUEUE_SCHEMA);
+    }
+    for (const auto& [sql, stmt] : queueStatements) {
         if (rc == SQLITE_OK) {
             rc = Prepare(db, sql, *stmt);
         }

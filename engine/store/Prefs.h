@@ -68,7 +68,7 @@ public:
     // Durable first-in first-out queues of text items, kept beside the values in the same file and the
     // same commits (a Transaction scope covers both). DeleteAll leaves them alone.
     struct QueuedItem {
-        std::int64_t seq = 0;  // rises with every push, never reused
+        std::int64_t seq = 0;  // rises with every push while older items wait
         std::string payload;
     };
     static void QueuePush(std::string_view queue, std::string_view payload);

@@ -104,7 +104,8 @@ std::string GameOptionsHelp()
            "  --list-reminders      print the reminders scheduled in the data folder and exit\n"
            "  --autoplay N          play N main levels through the screens, then exit\n"
            "  --kill-after-commit K for crash tests: the game kills itself right after its K-th saved step\n"
-           "  --consent ANSWER      answer the consent question: accept, decline or never-answer\n"
+           "  --consent ANSWER      the consent question: ask (a window; headless: decline), accept, decline or\n"
+           "                        never-answer\n"
            "  --install-source NAME the installer the game reports (default: com.android.vending, the store)\n"
            "  --analytics-endpoint URL  deliver analytics events to this http(s) address\n"
            "  --print-analytics [N] print the last N analytics events of the data folder (default 20) and exit\n"
@@ -220,8 +221,8 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string>& args)
             }
             o.killAfterCommit = n;
         } else if (arg == "--consent") {
-            if (!value(v) || (v != "accept" && v != "decline" && v != "never-answer")) {
-                return fail("--consent needs accept, decline or never-answer");
+            if (!value(v) || (v != "ask" && v != "accept" && v != "decline" && v != "never-answer")) {
+                return fail("--consent needs ask, accept, decline or never-answer");
             }
             o.consent = v;
         } else if (arg == "--install-source") {

@@ -36,7 +36,7 @@ struct GameOptions {
     // Crash tests: the process kills itself right after its K-th commit to the preferences store.
     std::optional<std::uint64_t> killAfterCommit;
     // The desktop stand-ins of the phone services.
-    std::string consent;  // empty (ask), accept, decline or never-answer
+    std::string consent;  // empty, ask, accept, decline or never-answer
     std::optional<std::string> installSource;
     std::optional<std::string> analyticsEndpoint;
     std::optional<int> printAnalytics;  // how many of the last analytics events to print

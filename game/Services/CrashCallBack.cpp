@@ -3,6 +3,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/store/Prefs.h"
+#include "Services/Analytics/AnalyticsSink.h"
 #include "Services/DesktopCrashHandler.h"
 
 namespace Quorzy {
@@ -21,6 +22,7 @@ void CrashCallBack::CarshInitCallBack() { spdlog::info("【CrashCallBack :InitCa
 
 void CrashCallBack::CarshCallBack()
 {
+    AnalyticsSink::Instance().Flush();
     eng::Prefs::Save();
     spdlog::error("【CrashCallBack :CarshCallBack");
     spdlog::default_logger_raw()->flush();
@@ -28,6 +30,7 @@ void CrashCallBack::CarshCallBack()
 
 void CrashCallBack::CarshHandle()
 {
+    AnalyticsSink::Instance().Flush();
     eng::Prefs::Save();
     spdlog::error("【CrashCallBack :CarshHandle");
     spdlog::default_logger_raw()->flush();

@@ -12,6 +12,7 @@
 #include "engine/ui/Label.h"
 #include "Services/Analytics/AnalyticsDelivery.h"
 #include "Services/Analytics/AnalyticsManager.h"
+#include "Services/Analytics/AnalyticsSink.h"
 #include "Services/Analytics/QZSDKTime.h"
 #include "Services/Analytics/SDKBundle.h"
 #include "Services/Consent/ConsentMgr.h"
@@ -279,6 +280,14 @@ void QZSDKBundleBehaviour::Update()
     AnalyticsDelivery::Instance().Pump();
 }
 
+void QZSDKBundleBehaviour::LateUpdate()
+{
+    if (!m_duplicate) {
+        // The frame's events logged outside a game step, in one commit.
+        AnalyticsSink::Instance().Flush();
+    }
+}
+
 void QZSDKBundleBehaviour::Tick(float deltaTime, float unscaledDeltaTime)
 {
     if (isWaitCallBack) {
@@ -351,6 +360,7 @@ void QZSDKBundleBehaviour::OnApplicationQuit()
 {
     if (!m_duplicate) {
         // What has not reached the server waits in the outbox for the next launch.
+        AnalyticsSink::Instance().Flush();
         AnalyticsDelivery::Instance().Stop();
     }
 }
@@ -362,6 +372,7 @@ void QZSDKBundleBehaviour::OnApplicationFocus(bool hasFocus)
     }
     if (!hasFocus) {
         m_lostFocus = true;
+        AnalyticsSink::Instance().Flush();
         return;
     }
     if (m_lostFocus) {

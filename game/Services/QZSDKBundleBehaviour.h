@@ -29,6 +29,7 @@ public:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
     void OnApplicationFocus(bool hasFocus) override;
     void OnApplicationQuit() override;
 

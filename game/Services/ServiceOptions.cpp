@@ -14,7 +14,11 @@ void ApplyServiceOptions(const GameOptions& options)
 {
     ServiceOptions& services = ServiceOptions::Current();
     services.devMode = options.dev;
-    if (options.consent == "accept") {
+    // Scripts and tests drive headless runs; nobody is there to answer unless --consent ask says so.
+    services.consent = options.headless ? ServiceOptions::Consent::Decline : ServiceOptions::Consent::Ask;
+    if (options.consent == "ask") {
+        services.consent = ServiceOptions::Consent::Ask;
+    } else if (options.consent == "accept") {
         services.consent = ServiceOptions::Consent::Accept;
     } else if (options.consent == "decline") {
         services.consent = ServiceOptions::Consent::Decline;

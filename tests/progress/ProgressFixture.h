@@ -60,7 +60,11 @@ protected:
     }
 
     // Every analytics line written so far, of all services, in order.
-    std::vector<nlohmann::json> AnalyticsLines() const { return Quorzy::AnalyticsPrinter::ReadAll(m_analyticsDir); }
+    std::vector<nlohmann::json> AnalyticsLines() const
+    {
+        Quorzy::AnalyticsSink::Instance().Flush();
+        return Quorzy::AnalyticsPrinter::ReadAll(m_analyticsDir);
+    }
 
     // The names of the design events written so far.
     std::vector<std::string> DesignEvents() const

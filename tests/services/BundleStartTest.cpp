@@ -173,6 +173,7 @@ TEST_F(BundleStart, TheInstallSourceDecidesWhetherProgressionAnalyticsExists)
             minuteZero = minuteZero || e.at("name") == "minutes_thousand:0";
         }
         EXPECT_EQ(minuteZero, c.passes);
+        ResetAll();
         std::filesystem::remove_all(AnalyticsFolder());
     }
 }

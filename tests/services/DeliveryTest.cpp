@@ -52,7 +52,10 @@ protected:
             realSeconds);
     }
 
-    static std::size_t Waiting() { return eng::Prefs::QueueSize(AnalyticsSink::OUTBOX); }
+    static std::size_t Waiting()
+    {
+        return eng::Prefs::QueueSize(AnalyticsSink::OUTBOX) + AnalyticsSink::Instance().PendingOutboxCount();
+    }
 
     static std::vector<std::string> ServerIds(const nlohmann::json& stats)
     {

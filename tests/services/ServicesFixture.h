@@ -21,6 +21,7 @@
 #include "Services/Analytics/AnalyticsSink.h"
 #include "Services/Analytics/SDKBundle.h"
 #include "Services/Consent/ConsentMgr.h"
+#include "Services/Internal/QZBackgroundTask.h"
 #include "Services/Internal/QZLog.h"
 #include "Services/Internal/QZMainThread.h"
 #include "Services/QZSDKBundleBehaviour.h"
@@ -65,6 +66,10 @@ protected:
         eng::Time::SetTimeScale(1.0f);
         Quorzy::AnalyticsDelivery::Instance().Stop();
         Quorzy::AnalyticsSink::Instance().SetOutboxEnabled(false);
+        // Work of an earlier test still on its thread ends first: it may touch the test's folder.
+        while (Quorzy::Bundles::Internal::QZBackgroundTask::Running() > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         Quorzy::AnalyticsManager::Reset();
         Quorzy::Bundles::Internal::QZMainThread::RunPending();
         Quorzy::Bundles::Internal::QZSDKBundleBehaviour::ResetForTest();

@@ -107,6 +107,7 @@ void AnalyticsDelivery::Pump(double now)
 
 void AnalyticsDelivery::SendNext(double now)
 {
+    AnalyticsSink::Instance().FlushOutbox();
     const auto items = eng::Prefs::QueuePeek(AnalyticsSink::OUTBOX, BATCH_SIZE);
     if (items.empty()) {
         m_nextAttempt = now + IDLE_RECHECK;

@@ -54,7 +54,7 @@ std::string AnalyticsSink::Write(std::string_view service, std::string_view name
 
     if (std::FILE* file = FileFor(service)) {
         text += '\n';
-        const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0;
+        const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
         text.pop_back();
         if (!ok && !m_failed[std::string(service)]) {
             spdlog::error("analytics: cannot append to {}; its events go on to the outbox only",
@@ -63,7 +63,12 @@ std::string AnalyticsSink::Write(std::string_view service, std::string_view name
         }
     }
     if (m_outbox) {
-        eng::Prefs::QueuePush(OUTBOX, text);
+        if (eng::Prefs::InTransaction()) {
+            FlushOutbox();  // what came before goes first
+            eng::Prefs::QueuePush(OUTBOX, text);
+        } else {
+            m_pending.push_back(text);
+        }
     }
     return text;
 }
@@ -114,8 +119,40 @@ std::filesystem::path AnalyticsSink::FileOf(std::string_view service) const
     return folder.empty() ? folder : folder / (std::string(service) + ".jsonl");
 }
 
+void AnalyticsSink::SetOutboxEnabled(bool enabled)
+{
+    if (!enabled) {
+        FlushOutbox();
+    }
+    m_outbox = enabled;
+}
+
+void AnalyticsSink::Flush()
+{
+    FlushOutbox();
+    for (auto& [service, file] : m_files) {
+        if (std::fflush(file) != 0 && !m_failed[service]) {
+            spdlog::error("analytics: cannot append to {}; its events go on to the outbox only", FileOf(service).string());
+            m_failed[service] = true;
+        }
+    }
+}
+
+void AnalyticsSink::FlushOutbox()
+{
+    if (m_pending.empty()) {
+        return;
+    }
+    const eng::Prefs::Transaction step;
+    for (const std::string& line : m_pending) {
+        eng::Prefs::QueuePush(OUTBOX, line);
+    }
+    m_pending.clear();
+}
+
 void AnalyticsSink::Close()
 {
+    Flush();
     for (auto& [service, file] : m_files) {
         std::fclose(file);
     }

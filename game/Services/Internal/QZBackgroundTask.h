@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -16,9 +17,11 @@ public:
     template <class Result>
     static void Run(std::function<Result()> work, std::function<void(Result)> done)
     {
+        ++s_running;
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
         Result result = work();
         QZMainThread::Post([done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
+        --s_running;
 #else
         auto worker = std::make_shared<Worker>();
         worker->thread = std::thread([worker, work = std::move(work), done = std::move(done)]() mutable {
@@ -27,11 +30,17 @@ public:
                 worker->Join();
                 done(std::move(result));
             });
+            --s_running;
         });
 #endif
     }
 
+    // Work still running on its thread (its result not yet posted).
+    static int Running() { return s_running.load(); }
+
 private:
+    static inline std::atomic<int> s_running{0};
+
     // Whoever lets go of the thread last waits for it (or, being the thread itself, lets it go).
     struct Worker {
         std::thread thread;

@@ -1,0 +1,113 @@
+// The main thread's cost of analytics: one event to each of the four services (a design event, an
+// app-analytics event, an attribution event, a social event), each a JSON line in its service's file and a
+// row in the delivery outbox, with the game's own logging on. Logged outside a game step the rows wait for
+// the end-of-frame commit, which each iteration includes; inside a step they join the step's commit,
+// which is included too.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+#include <benchmark/benchmark.h>
+#include <spdlog/spdlog.h>
+#include <unistd.h>
+
+#include "engine/platform/Log.h"
+#include "engine/store/Prefs.h"
+#include "Services/Analytics/AnalyticsManager.h"
+#include "Services/Analytics/AnalyticsSink.h"
+#include "Services/Analytics/AppAnalyticsMgr.h"
+#include "Services/Analytics/SDKBundle.h"
+#include "Services/Analytics/SocialEventsMgr.h"
+#include "Services/Internal/QZMainThread.h"
+#include "Services/QZSDKBundleBehaviour.h"
+
+namespace fs = std::filesystem;
+using Quorzy::SDKBundle;
+
+namespace {
+
+class Services {
+public:
+    Services()
+    {
+        m_dir = fs::temp_directory_path() / ("gecko-bench-services-" + std::to_string(getpid()));
+        fs::remove_all(m_dir);
+        eng::Log::Init(m_dir, spdlog::level::info);
+        eng::Prefs::Open(m_dir / "prefs.sqlite");
+        Quorzy::AnalyticsSink::Instance().SetFolder(m_dir / "analytics");
+        Quorzy::AnalyticsSink::Instance().SetOutboxEnabled(true);
+        Quorzy::Bundles::Internal::QZSDKBundleBehaviour::IsCheckKey = true;
+        Quorzy::AnalyticsManager::InstantiateProgressionAnalytics();
+        Quorzy::AnalyticsManager::Initialize({}, false);
+        while (!Quorzy::AppAnalyticsMgr::Instance().IsInit() || !Quorzy::SocialEventsMgr::Instance().IsInit()) {
+            Quorzy::Bundles::Internal::QZMainThread::RunPending();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ~Services()
+    {
+        Quorzy::AnalyticsSink::Instance().Close();
+        eng::Prefs::Close();
+        eng::Log::Shutdown();
+        fs::remove_all(m_dir);
+    }
+
+private:
+    fs::path m_dir;
+};
+
+void OneEventToAllFourServices(int i)
+{
+    SDKBundle::TrackCustomEvent("level", {i, "35"});
+    SDKBundle::TrackAppAnalyticsCustomEvent("ad_Total_Reward_Showed");
+    SDKBundle::TrackAttributionCustomEvent("level_Total_Count");
+    SDKBundle::TrackSocialCustomEvent("level_done", "level", i);
+}
+
+// One event to one service (0 progression, 1 app analytics, 2 attribution, 3 social) and the frame's end.
+void BM_AnalyticsEventOneService(benchmark::State& state)
+{
+    static Services services;
+    int i = 0;
+    const auto service = state.range(0);
+    for (auto _ : state) {
+        ++i;
+        switch (service) {
+        case 0: SDKBundle::TrackCustomEvent("level", {i, "35"}); break;
+        case 1: SDKBundle::TrackAppAnalyticsCustomEvent("ad_Total_Reward_Showed"); break;
+        case 2: SDKBundle::TrackAttributionCustomEvent("level_Total_Count"); break;
+        default: SDKBundle::TrackSocialCustomEvent("level_done", "level", i); break;
+        }
+        Quorzy::AnalyticsSink::Instance().Flush();
+    }
+}
+BENCHMARK(BM_AnalyticsEventOneService)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+void BM_AnalyticsEventAllFourServices(benchmark::State& state)
+{
+    static Services services;
+    int i = 0;
+    for (auto _ : state) {
+        OneEventToAllFourServices(++i);
+        Quorzy::AnalyticsSink::Instance().Flush();  // the end of the frame
+    }
+    state.SetItemsProcessed(state.iterations() * 4);
+}
+BENCHMARK(BM_AnalyticsEventAllFourServices)->Unit(benchmark::kMicrosecond);
+
+void BM_AnalyticsEventAllFourServicesInOneStep(benchmark::State& state)
+{
+    static Services services;
+    int i = 0;
+    for (auto _ : state) {
+        const eng::Prefs::Transaction step;
+        OneEventToAllFourServices(++i);
+    }
+    state.SetItemsProcessed(state.iterations() * 4);
+}
+BENCHMARK(BM_AnalyticsEventAllFourServicesInOneStep)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
