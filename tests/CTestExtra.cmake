@@ -6,6 +6,7 @@ set_tests_properties(game_headless_smoke PROPERTIES TIMEOUT 120
 add_test(NAME game_home_smoke
   COMMAND ${CMAKE_SOURCE_DIR}/tests/smoke/home.sh $<TARGET_FILE:gecko-getaway>)
 set_tests_properties(game_home_smoke PROPERTIES TIMEOUT 120
+  ENVIRONMENT "GECKO_ASSETS=${CMAKE_SOURCE_DIR}/assets;SDL_AUDIODRIVER=dummy")
 
 add_test(NAME services_never_answer
   COMMAND ${CMAKE_SOURCE_DIR}/tests/services/never_answer.sh $<TARGET_FILE:gecko-getaway>)

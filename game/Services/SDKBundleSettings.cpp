@@ -53,7 +53,6 @@ const Field FIELDS[] = {
     {"EditorIdfa", &S::EditorIdfa},
     {"analyticsEndpoint", &S::analyticsEndpoint},
     {"analyticsApiKey", &S::analyticsApiKey},
-    {"storePageUrl", &S::storePageUrl},
 };
 
 bool ReadColour(const nlohmann::json& value, S::Colour& out)

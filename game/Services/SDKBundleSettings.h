@@ -55,8 +55,6 @@ struct SDKBundleSettings {
     // Where analytics events are delivered (empty: kept in the local files only), and the key sent with them.
     std::string analyticsEndpoint;
     std::string analyticsApiKey;
-    // The game's page, opened by the desktop rating bridge.
-    std::string storePageUrl;
 
     // The asset with its overrides; nothing (logged) when the asset is missing or unreadable.
     static std::optional<SDKBundleSettings> Load();

@@ -11,7 +11,6 @@
 
 #include "engine/platform/Log.h"
 #include "Services/DesktopCrashHandler.h"
-#include "Services/RateGame/QZRateMgr.h"
 #include "ServicesFixture.h"
 
 using Quorzy::Bundles::Internal::QZLog;
@@ -92,27 +91,6 @@ TEST_F(CrashHandler, AFatalSignalFlushesThePreferencesBeforeItsLineAndTheProcess
         EXPECT_NE(text.find("【CrashCallBack :InitCarshCallBack"), std::string::npos);
         EXPECT_NE(text.find(c.line), std::string::npos) << text;
     }
-}
-
-TEST_F(CrashHandler, TheRatingBridgeOpensTheConfiguredStorePage)
-{
-    std::vector<std::string> opened;
-    Quorzy::Bundles::RateGame::QZRateMgr::SetOpener([&opened](const std::string& url) {
-        opened.push_back(url);
-        return true;
-    });
-    Quorzy::SDKBundleSettings settings;
-    settings.storePageUrl = "https://example.com/gecko";
-    Quorzy::SDKBundle::SetSDKSettings(settings);
-    Quorzy::Bundles::RateGame::QZRateMgr::ShowRate();
-    Quorzy::Bundles::RateGame::QZRateMgr::ShowJumpRate();
-    settings.storePageUrl.clear();
-    Quorzy::SDKBundle::SetSDKSettings(settings);
-    const LogCapture log;
-    Quorzy::Bundles::RateGame::QZRateMgr::ShowRate();
-    Quorzy::Bundles::RateGame::QZRateMgr::SetOpener({});
-    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.com/gecko", "https://example.com/gecko"}));
-    EXPECT_NE(log.Text().find("no store page is configured"), std::string::npos);
 }
 
 class Settings : public ServicesTest {};

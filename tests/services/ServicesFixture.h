@@ -7,9 +7,7 @@
 #include <thread>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include "../store/LogCapture.h"
 #include "engine/anim/Routines.h"
 #include "engine/anim/Tweens.h"
 #include "engine/app/App.h"
@@ -27,22 +25,14 @@
 #include "Services/QZSDKBundleBehaviour.h"
 #include "Services/ServiceOptions.h"
 #include "Services/Tracking.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 // A fresh world, store and set of services for every test; analytics recorded into a folder of its own.
 class ServicesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(info->test_suite_name()) + "-" + info->name();
-        for (char& c : name) {
-            if (c == '/') {
-                c = '-';
-            }
-        }
-        m_dir = std::filesystem::temp_directory_path() / ("gecko-services-" + std::to_string(::getpid()) + "-" + name);
-        std::filesystem::remove_all(m_dir);
-        std::filesystem::create_directories(m_dir);
         ResetAll();
         Quorzy::AnalyticsSink::Instance().SetFolder(AnalyticsFolder());
     }
@@ -52,8 +42,6 @@ protected:
         ResetAll();
         eng::Prefs::Close();
         Quorzy::AnalyticsSink::Instance().SetFolder(std::nullopt);
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
 
     static void ResetAll()
@@ -122,8 +110,8 @@ protected:
     }
 
     std::filesystem::path AnalyticsFolder() const { return m_dir / "analytics"; }
-    const std::filesystem::path& Dir() const { return m_dir; }
+    const std::filesystem::path& Dir() const { return m_dir.Path(); }
 
 private:
-    std::filesystem::path m_dir;
+    TempFolder m_dir{"services"};
 };
