@@ -201,6 +201,20 @@ eng::Routine GeckoMgr::ParseAndGenerateLevelAsync(LevelInfo* levelInfo)
     m_isLoading = true;
     m_currentLevelInfo = levelInfo;
     const LevelContainer& container = levelInfo->GetLevelContainer();
+    const auto missingTemplate =
+        std::find_if(BOARD_TEMPLATES.begin(), BOARD_TEMPLATES.end(), [](const auto& t) {
+            return !ObjectPool::Instance().HasTemplate(t.first, t.second);
+        });
+    if (missingTemplate != BOARD_TEMPLATES.end()) {
+        // Half a board (geckos without bodies, cells without dots) could neither be played nor won.
+        spdlog::error("GeckoMgr: {} level {} is not built: the template {}/{} is missing",
+                      ToString(levelInfo->LevelType), levelInfo->level, missingTemplate->first, missingTemplate->second);
+        FinishBuilding(nullptr);
+        if (m_screens.showTip) {
+            m_screens.showTip(LEVEL_MISSING_TIP);
+        }
+        co_return;
+    }
     if (!container.LevelData) {
         // Nothing to build: the player is told and can leave the level as from any other.
         spdlog::error("GeckoMgr: {} level {} has no level data (\"{}\"); the board stays empty",

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -43,8 +45,11 @@ public:
     static constexpr float RING_MAX_INTERVAL = 0.1f;
     static constexpr float WIN_PAUSE = 0.4f;
     static constexpr float TAP_RADIUS = 1.0f;
-    // Shown when a level has no data to build.
+    // Shown when a level has no data to build, or the templates it is built from are missing.
     static constexpr std::string_view LEVEL_MISSING_TIP = "This level could not be loaded.";
+    // Without these (category, name) no gecko or dot can be built; a board is not started without them.
+    static constexpr std::array<std::pair<const char*, const char*>, 3> BOARD_TEMPLATES = {
+        {{"Gecko", "GeckoBody"}, {"Gecko", "GeckoBodyPoint"}, {"Other", "pr_dot"}}};
 
     // What the board needs of the screens and the camera; each is installed by its owner and may be absent.
     struct Screens {

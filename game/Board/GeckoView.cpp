@@ -401,7 +401,8 @@ void GeckoView::Update(float dt)
 void GeckoView::OnClick()
 {
     GeckoMgr& mgr = GeckoMgr::Instance();
-    if (m_isMoving || isHit || m_info->Escape() || mgr.isFail()) {
+    // A gecko built without its body (a missing template) cannot move.
+    if (!headView || m_isMoving || isHit || m_info->Escape() || mgr.isFail()) {
         return;
     }
     if (mgr.isCanUseHole()) {

@@ -1,9 +1,12 @@
 #include "Data/LocalAssetMgr.h"
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include <SDL2/SDL_image.h>
+#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
 #include "engine/core/Prefab.h"
@@ -51,6 +54,69 @@ std::vector<fs::path> ListByExtension(const fs::path& dir, bool recursive, std::
 }
 
 }  // namespace
+
+const std::vector<std::string>& LocalAssetMgr::GameTemplates()
+{
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all = {
+            "Gecko/GeckoBody",   "Gecko/GeckoBodyPoint", "Gecko/GeckoBodyPoint_corner", "Gecko/GeckoRedOutline",
+            "Gecko/GeckoRedHeadOutLine", "Gecko/LineFore", "Gecko/LineHind", "Other/pr_dot", "Other/Hole",
+            "Scene/GameScenes",  "Scene/MainUIScenes",   "Scene/MainCamera",
+        };
+        // One hole effect per gecko colour.
+        for (int colour = 1; colour <= 7; ++colour) {
+            all.push_back("Particle/holeEatFX_" + std::to_string(colour));
+        }
+        return all;
+    }();
+    return names;
+}
+
+namespace {
+
+// The templates a node and its children stand for ("prefab" members), as resource paths.
+void CollectNamedTemplates(const nlohmann::json& node, std::vector<std::string>& out)
+{
+    if (!node.is_object()) {
+        return;
+    }
+    if (const auto it = node.find("prefab"); it != node.end() && it->is_string()) {
+        out.push_back(it->get<std::string>());
+    }
+    if (const auto it = node.find("children"); it != node.end() && it->is_array()) {
+        for (const nlohmann::json& child : *it) {
+            CollectNamedTemplates(child, out);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<std::string> LocalAssetMgr::CheckTemplates(const std::vector<std::string>& names)
+{
+    std::vector<std::string> pending;
+    for (const std::string& name : names) {
+        pending.push_back(std::string(TEMPLATE_FOLDER) + "/" + name);
+    }
+    std::vector<std::string> missing;
+    std::set<std::string> seen;
+    while (!pending.empty()) {
+        const std::string path = pending.back();
+        pending.pop_back();
+        if (!seen.insert(path).second) {
+            continue;
+        }
+        const TemplateRef doc = LoadTemplateAt(path);
+        if (!doc) {
+            spdlog::error("Missing template {}: the objects made from it cannot be built", path);
+            missing.push_back(path);
+            continue;
+        }
+        CollectNamedTemplates(*doc, pending);
+    }
+    std::sort(missing.begin(), missing.end());
+    return missing;
+}
 
 void LocalAssetMgr::Init()
 {

@@ -22,6 +22,13 @@ public:
 
     void Init();
 
+    // Every object template the game builds from, by category and name ("Gecko/GeckoBody").
+    static const std::vector<std::string>& GameTemplates();
+    // Loads each template (category/name under the template folder) and every template it names inside; logs one
+    // error per missing or unreadable one, naming its path, and answers their paths. Run at start-up, so a missing
+    // template is reported once and by name rather than failing later in play.
+    std::vector<std::string> CheckTemplates(const std::vector<std::string>& names);
+
     void Load_RefData(const std::string& name, const std::function<void(const std::string& text)>& callback);
     TemplateRef Load_UI(const std::string& name);
     TemplateRef Load_Template(const std::string& name);

@@ -21,6 +21,29 @@ eng::Transform* ObjectPool::PoolTrans() const
     return pool ? &pool->transform() : nullptr;
 }
 
+TemplateRef ObjectPool::TemplateOf(const std::string& path, const std::string& templateName)
+{
+    if (auto it = GODic.find(templateName); it != GODic.end()) {
+        return it->second;
+    }
+    // A board asks for a missing template thousands of times; one error says it.
+    if (m_missing.count(templateName) > 0) {
+        return nullptr;
+    }
+    TemplateRef source = LocalAssetMgr::Instance().Load_Template(path.empty() ? templateName : path + "/" + templateName);
+    if (!source) {
+        m_missing.insert(templateName);
+        return nullptr;
+    }
+    GODic.emplace(templateName, source);
+    return source;
+}
+
+bool ObjectPool::HasTemplate(const std::string& path, const std::string& templateName)
+{
+    return TemplateOf(path, templateName) != nullptr;
+}
+
 eng::GameObject* ObjectPool::GetGO(const std::string& path, const std::string& templateName,
                                    eng::Transform* parentTrans, bool isResetPos)
 {
@@ -40,15 +63,9 @@ eng::GameObject* ObjectPool::GetGO(const std::string& path, const std::string& t
         }
     }
     if (!object) {
-        TemplateRef source;
-        if (auto it = GODic.find(templateName); it != GODic.end()) {
-            source = it->second;
-        } else {
-            source = LocalAssetMgr::Instance().Load_Template(path.empty() ? templateName : path + "/" + templateName);
-            if (!source) {
-                return nullptr;
-            }
-            GODic.emplace(templateName, source);
+        const TemplateRef source = TemplateOf(path, templateName);
+        if (!source) {
+            return nullptr;
         }
         object = eng::Prefab::Instantiate(source, parentTrans);
         if (!object) {
@@ -110,6 +127,7 @@ void ObjectPool::Clear()
     GODic.clear();
     allPoolDic.clear();
     m_idle.clear();
+    m_missing.clear();
 }
 
 std::shared_ptr<ObjectPool::PooledAsset> ObjectPool::GetObj(const std::string& path, const std::string& templateName)

@@ -45,6 +45,9 @@ public:
     std::shared_ptr<PooledAsset> GetObj(const std::string& path, const std::string& templateName);
     void RecycleObj(const std::shared_ptr<PooledAsset>& t);
 
+    // The template can be built from (it is loaded and kept when it was not yet).
+    bool HasTemplate(const std::string& path, const std::string& templateName);
+
     eng::Transform* PoolTrans() const;
     std::size_t IdleCount(const std::string& key) const;
 
@@ -53,10 +56,13 @@ private:
     ObjectPool() = default;
 
     eng::GameObject* GetOne(const std::string& templateName, bool isResetPos);
+    // The template, loaded once; a missing one is logged once and asked for again only after Clear.
+    TemplateRef TemplateOf(const std::string& path, const std::string& templateName);
 
     std::map<std::string, std::vector<eng::Ref<eng::GameObject>>> poolDic;
     std::map<std::string, TemplateRef> GODic;
     std::map<std::string, std::vector<std::shared_ptr<PooledAsset>>> allPoolDic;
     eng::Ref<eng::GameObject> poolTrans;
     std::unordered_set<const eng::GameObject*> m_idle;
+    std::unordered_set<std::string> m_missing;
 };

@@ -82,6 +82,8 @@ void Launch::InitClient()
     Trace().clear();
     Step("GameStateMgr.SwitchState(Loading)", [] { GameStateMgr::Instance().SwitchState(GameState::Loading); });
     Step("RefDataMgr.InitBasic", [] { RefDataMgr::Instance().InitBasic(); });
+    Step("LocalAssetMgr.CheckTemplates",
+         [] { LocalAssetMgr::Instance().CheckTemplates(LocalAssetMgr::GameTemplates()); });
     InitLogic();
 }
 

@@ -64,7 +64,8 @@ TEST_F(Spine, StartUpRunsItsStepsInOrderAndEndsInMain)
     EXPECT_EQ(GameStateMgr::Instance().PreState(), GameState::Loading);
     // Managers not built yet are skipped; those that run keep exactly this order.
     const std::vector<std::string> order = {
-        "GameStateMgr.SwitchState(Loading)", "RefDataMgr.InitBasic", "LanguageMgr.Init", "ObjectPool.Init",
+        "GameStateMgr.SwitchState(Loading)", "RefDataMgr.InitBasic", "LocalAssetMgr.CheckTemplates",
+        "LanguageMgr.Init", "ObjectPool.Init",
         "BattleMgr", "CameraMgr.Init", "MyAdManager.Init", "CurrencyMgr.Init", "ChallengeMgr.Init",
         "LevelMgr.Init", "ShopMgr.Init", "TimeMgr.Init", "RateMgr.Init", "FxMgr.InitMsg", "GeckoMgr.Init",
         "NoticeMgr.Init", "WorldViewMgr.Init", "SettingsMgr.Init", "GameStateMgr.SwitchState(Main)"};

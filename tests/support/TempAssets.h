@@ -12,6 +12,8 @@ public:
     ~TempAssets();
 
     const std::filesystem::path& Root() const { return Path(); }
+    // Where the resources were read from before.
+    const std::filesystem::path& Previous() const { return m_previous; }
 
 private:
     std::filesystem::path m_previous;

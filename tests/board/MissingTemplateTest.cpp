@@ -1,0 +1,120 @@
+// A shipped template gone missing: named once at start-up, and play copes without it.
+
+#include <string>
+#include <vector>
+
+#include "Data/LocalAssetMgr.h"
+#include <algorithm>
+#include <filesystem>
+
+#include "engine/core/Prefab.h"
+#include "engine/res/Resources.h"
+#include "support/BoardFixture.h"
+#include "support/LogCapture.h"
+#include "support/MirroredAssets.h"
+
+namespace board_test {
+namespace {
+
+class MissingTemplateTest : public BoardFixture {
+protected:
+    void TearDown() override
+    {
+        BoardFixture::TearDown();
+        eng::Prefab::ClearCache();
+    }
+
+    // A gecko that leaves, one that strikes another, and one more so the level is not over too soon.
+    static LevelData PlayLevel()
+    {
+        LevelData level;
+        level.XSize = 4;
+        level.YSize = 6;
+        level.Arrows = {Arrow(4, {{1, 1}, {1, 0}}), Arrow(4, {{0, 4}, {1, 4}, {2, 4}}), Arrow(4, {{3, 1}, {3, 0}})};
+        return level;
+    }
+};
+
+TEST_F(MissingTemplateTest, EachBoardTemplateMissingInTurnIsNamedAtStartUpAndPlayGoesOn)
+{
+    for (const std::string& name : LocalAssetMgr::GameTemplates()) {
+        if (name.rfind("Gecko/", 0) != 0 && name.rfind("Other/", 0) != 0) {
+            continue;
+        }
+        SCOPED_TRACE(name);
+        const std::string path = std::string(LocalAssetMgr::TEMPLATE_FOLDER) + "/" + name;
+        const MirroredAssets assets({path + ".json"});
+        eng::Prefab::ClearCache();
+        ObjectPool::Instance().Clear();
+        ObjectPool::Instance().Init();
+        tips.clear();
+        const LogCapture log;
+
+        EXPECT_EQ(LocalAssetMgr::Instance().CheckTemplates(LocalAssetMgr::GameTemplates()),
+                  std::vector<std::string>{path});
+        EXPECT_TRUE(log.HasError(path));
+
+        LevelInfo& info = StartBuilt(PlayLevel());
+        const std::size_t errorsAfterBuild = log.Errors().size();
+        const auto& board = GeckoMgr::BOARD_TEMPLATES;
+        const bool essential = std::any_of(board.begin(), board.end(), [&](const auto& t) {
+            return name == std::string(t.first) + "/" + t.second;
+        });
+        if (essential) {
+            EXPECT_TRUE(GeckoMgr::Instance().reresidueGeckoViews().empty()) << "no half board is built";
+            EXPECT_EQ(tips, std::vector<std::string>{std::string(GeckoMgr::LEVEL_MISSING_TIP)});
+        } else {
+            // The strike, an escape through a hole and the rest to the win, drawn without the missing part.
+            TapGecko(0);
+            RunUntil([] { return !GeckoMgr::Instance().GeckoAt(0)->isMoving(); });
+            Send::SendMsg(SendType::UseHole, {true});
+            TapGecko(2);
+            RunUntil([] { return GeckoMgr::Instance().reresidueGeckoViews().size() == 2; });
+            ASSERT_EQ(GeckoMgr::Instance().reresidueGeckoViews().size(), 2u) << "the hole took gecko 2";
+            // The struck gecko takes taps again once it has got over the blow.
+            RunUntil([] { return !GeckoMgr::Instance().GeckoAt(1)->isHit; });
+            TapGecko(1);
+            TapGecko(0);
+            RunUntil([&] { return info.Pass(); });
+            EXPECT_TRUE(GeckoMgr::Instance().reresidueGeckoViews().empty());
+            EXPECT_TRUE(info.Pass());
+            EXPECT_LE(log.Errors().size(), errorsAfterBuild + 2) << "a missing template is not reported per object";
+        }
+        Send::SendMsg(SendType::GameOver);
+    }
+}
+
+TEST_F(MissingTemplateTest, ATemplateNamedInsideAnotherIsCheckedToo)
+{
+    const std::string inner = "Prefabs/Scene/SleepGecko_3";
+    const MirroredAssets assets({inner + ".json"});
+    eng::Prefab::ClearCache();
+    const LogCapture log;
+    EXPECT_EQ(LocalAssetMgr::Instance().CheckTemplates({"Scene/MainUIScenes"}), std::vector<std::string>{inner});
+    EXPECT_TRUE(log.HasError(inner));
+}
+
+TEST_F(MissingTemplateTest, EveryShippedTemplateIsOnTheCheckedList)
+{
+    // A template added under Prefabs without joining the list would escape the start-up check.
+    std::vector<std::string> shipped;
+    const auto root = eng::Resources::Root() / LocalAssetMgr::TEMPLATE_FOLDER;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+        if (entry.path().extension() == ".json") {
+            const std::string relative = std::filesystem::relative(entry.path(), root).replace_extension().string();
+            // Templates named inside another one are checked through it.
+            if (relative.rfind("Scene/SleepGecko_", 0) != 0) {
+                shipped.push_back(relative);
+            }
+        }
+    }
+    const std::vector<std::string>& listed = LocalAssetMgr::GameTemplates();
+    for (const std::string& name : shipped) {
+        EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name << " is not checked";
+    }
+    const LogCapture log;
+    EXPECT_TRUE(LocalAssetMgr::Instance().CheckTemplates(listed).empty()) << log.Text();
+}
+
+}  // namespace
+}  // namespace board_test
