@@ -109,6 +109,9 @@ std::string GameOptionsHelp()
            "  --install-source NAME the installer the game reports (default: com.android.vending, the store)\n"
            "  --analytics-endpoint URL  deliver analytics events to this http(s) address\n"
            "  --print-analytics [N] print the last N analytics events of the data folder (default 20) and exit\n"
+           "  --ad-fill RATE        share of advert loads that get an advert, 0 to 1 (default 1)\n"
+           "  --ad-latency S        seconds an advert takes to load (default 0.5)\n"
+           "  --ad-fail-next N      the next N advert loads fail with a network error\n"
            "  --help                this text\n";
 }
 
@@ -244,6 +247,26 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string>& args)
                 }
             }
             o.printAnalytics = n;
+        } else if (arg == "--ad-fill") {
+            char* end = nullptr;
+            const double rate = value(v) ? std::strtod(v.c_str(), &end) : -1.0;
+            if (v.empty() || end != v.c_str() + v.size() || !(rate >= 0.0 && rate <= 1.0)) {
+                return fail("--ad-fill needs a share from 0 to 1, for example 0.8");
+            }
+            o.adFill = rate;
+        } else if (arg == "--ad-latency") {
+            char* end = nullptr;
+            const double seconds = value(v) ? std::strtod(v.c_str(), &end) : -1.0;
+            if (v.empty() || end != v.c_str() + v.size() || !(seconds >= 0.0 && seconds <= 600.0)) {
+                return fail("--ad-latency needs seconds from 0 to 600, for example 1.5");
+            }
+            o.adLatency = seconds;
+        } else if (arg == "--ad-fail-next") {
+            int n = 0;
+            if (!value(v) || !ParseInteger(v, n) || n < 0) {
+                return fail("--ad-fail-next needs a whole number from 0 on");
+            }
+            o.adFailNext = n;
         } else {
             return fail(fmt::format("unknown option {}", arg));
         }

@@ -40,6 +40,9 @@ struct GameOptions {
     std::optional<std::string> installSource;
     std::optional<std::string> analyticsEndpoint;
     std::optional<int> printAnalytics;  // how many of the last analytics events to print
+    std::optional<double> adFill;       // share of advert loads that fill, 0 to 1
+    std::optional<double> adLatency;    // seconds an advert takes to load
+    std::optional<int> adFailNext;      // this many advert loads fail first
 };
 
 struct GameOptionsResult {

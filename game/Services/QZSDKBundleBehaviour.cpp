@@ -10,6 +10,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/ui/Label.h"
+#include "Services/Ads/DesktopAdNetwork.h"
 #include "Services/Analytics/AnalyticsDelivery.h"
 #include "Services/Analytics/AnalyticsManager.h"
 #include "Services/Analytics/AnalyticsSink.h"
@@ -277,6 +278,7 @@ void QZSDKBundleBehaviour::Update()
     }
     QZMainThread::RunPending();
     Tick(eng::Time::deltaTime(), eng::Time::unscaledDeltaTime());
+    DesktopAdNetwork::Instance().Update();
     AnalyticsDelivery::Instance().Pump();
 }
 

@@ -1,6 +1,7 @@
 #include "Services/ServiceOptions.h"
 
 #include "Frame/GameOptions.h"
+#include "Services/Ads/DesktopAdNetwork.h"
 
 namespace Quorzy {
 
@@ -29,6 +30,10 @@ void ApplyServiceOptions(const GameOptions& options)
         services.installSource = *options.installSource;
     }
     services.analyticsEndpoint = options.analyticsEndpoint;
+    services.adFill = options.adFill.value_or(services.adFill);
+    services.adLatency = options.adLatency.value_or(services.adLatency);
+    services.adFailNext = options.adFailNext.value_or(services.adFailNext);
+    DesktopAdNetwork::Instance().Configure({services.adFill, services.adLatency, services.adFailNext});
 }
 
 }  // namespace Quorzy
