@@ -12,3 +12,7 @@ add_test(NAME services_never_answer
   COMMAND ${CMAKE_SOURCE_DIR}/tests/services/never_answer.sh $<TARGET_FILE:gecko-getaway>)
 set_tests_properties(services_never_answer PROPERTIES TIMEOUT 120
   ENVIRONMENT "GECKO_ASSETS=${CMAKE_SOURCE_DIR}/assets;SDL_AUDIODRIVER=dummy")
+add_test(NAME services_game_delivery
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/services/game_delivery.sh $<TARGET_FILE:gecko-getaway>)
+set_tests_properties(services_game_delivery PROPERTIES TIMEOUT 120
+  ENVIRONMENT "GECKO_ASSETS=${CMAKE_SOURCE_DIR}/assets;SDL_AUDIODRIVER=dummy")

@@ -33,6 +33,14 @@ bool ParseSeconds(const std::string& text, double& out)
     return end == text.c_str() + text.size() && std::isfinite(out) && out > 0.0;
 }
 
+// A number from lo to hi.
+bool ParseNumberIn(const std::string& text, double lo, double hi, double& out)
+{
+    char* end = nullptr;
+    out = std::strtod(text.c_str(), &end);
+    return !text.empty() && end == text.c_str() + text.size() && out >= lo && out <= hi;
+}
+
 bool ParseSize(const std::string& text, int& w, int& h)
 {
     const auto x = text.find('x');
@@ -248,16 +256,14 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string>& args)
             }
             o.printAnalytics = n;
         } else if (arg == "--ad-fill") {
-            char* end = nullptr;
-            const double rate = value(v) ? std::strtod(v.c_str(), &end) : -1.0;
-            if (v.empty() || end != v.c_str() + v.size() || !(rate >= 0.0 && rate <= 1.0)) {
+            double rate = 0.0;
+            if (!value(v) || !ParseNumberIn(v, 0.0, 1.0, rate)) {
                 return fail("--ad-fill needs a share from 0 to 1, for example 0.8");
             }
             o.adFill = rate;
         } else if (arg == "--ad-latency") {
-            char* end = nullptr;
-            const double seconds = value(v) ? std::strtod(v.c_str(), &end) : -1.0;
-            if (v.empty() || end != v.c_str() + v.size() || !(seconds >= 0.0 && seconds <= 600.0)) {
+            double seconds = 0.0;
+            if (!value(v) || !ParseNumberIn(v, 0.0, 600.0, seconds)) {
                 return fail("--ad-latency needs seconds from 0 to 600, for example 1.5");
             }
             o.adLatency = seconds;

@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# The game binary delivers its analytics events to a local server that is down for the first run: every
+# event recorded in the analytics files arrives at the server exactly once by the end of the second run.
+set -euo pipefail
+game="$1"
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d)"
+server_pid=""
+cleanup() {
+  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_server() {  # start_server PORT (0: any)
+  mkfifo "$work/in.$1" 2>/dev/null || true
+  python3 "$here/analytics_server.py" "$1" <"$work/in.$1" >"$work/port" &
+  server_pid=$!
+  exec 7>"$work/in.$1"  # the server runs while this stays open
+  for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+  port="$(head -1 "$work/port")"
+}
+
+# A port that nobody listens on: a server started and stopped.
+start_server 0
+exec 7>&-; wait "$server_pid" || true; server_pid=""
+url="http://127.0.0.1:$port/events"
+
+# First run, server down: 75 s of game time (minutes 0 and 1, the first level started).
+"$game" --headless --fixed-dt 0.25 --frames 300 --analytics-endpoint "$url" --data-dir "$work/data" >"$work/log1" 2>&1
+grep -q "Analytics delivery of .* events failed" "$work/log1" || { echo "no failed delivery while the server was down"; exit 1; }
+
+# Second run, server up on the same port.
+rm -f "$work/port"
+start_server "$port"
+# Short frames, so the run lasts long enough in real time for the batches to come back.
+"$game" --headless --fixed-dt 0.05 --frames 600 --analytics-endpoint "$url" --data-dir "$work/data" >"$work/log2" 2>&1
+python3 -c "import sys, urllib.request; sys.stdout.write(urllib.request.urlopen(sys.argv[1]).read().decode())" \
+  "http://127.0.0.1:$port/stats" >"$work/stats.json"
+
+python3 - "$work/data/analytics" "$work/stats.json" <<'PY'
+import json, pathlib, sys
+folder, stats = pathlib.Path(sys.argv[1]), json.load(open(sys.argv[2]))
+recorded = []
+for f in sorted(folder.glob("*.jsonl")):
+    recorded += [json.loads(line) for line in f.read_text().splitlines() if line.strip()]
+ids = [e["id"] for e in recorded]
+server = [e["id"] for e in stats["events"]]
+names = {e["name"] for e in recorded}
+assert len(ids) == len(set(ids)), "an id was used twice"
+assert sorted(server) == sorted(ids), f"{len(recorded)} recorded, {len(server)} at the server"
+assert stats["duplicates"] == 0, stats["duplicates"]
+for expected in ("minutes_thousand:0", "minutes_thousand:1", "minutes:1", "activate_app"):
+    assert expected in names, expected
+print(f"game delivery passed: {len(ids)} events, each once at the server")
+PY
