@@ -139,6 +139,16 @@ void RegisterBuiltins()
                                            Input::SimulateKey(SDL_GetKeyFromName(c.args[0].c_str()));
                                            co_await NextFrame{};
                                        }});
+    // A window dragged to a new size (window coordinates); a headless run has no window to resize.
+    ScriptRunner::RegisterVerb("window-size", {2, 2, numbers(2), [](const C& c) -> Routine {
+                                                   const int w = static_cast<int>(*ScriptRunner::Number(c.args[0]));
+                                                   const int h = static_cast<int>(*ScriptRunner::Number(c.args[1]));
+                                                   if (!Platform::SetWindowSize(w, h)) {
+                                                       ScriptRunner::Fail(c, "window-size needs a window (not --headless)");
+                                                   }
+                                                   co_await NextFrame{};
+                                                   co_await NextFrame{};
+                                               }});
     ScriptRunner::RegisterVerb("focus-lost", {0, 0, nullptr, [](const C&) -> Routine {
                                                   Input::SimulateFocus(false);
                                                   co_await NextFrame{};

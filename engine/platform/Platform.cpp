@@ -263,7 +263,15 @@ void Platform::PumpEvents(FrameEvents& out)
         case SDL_APP_TERMINATING: out.quitRequested = true; break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                // The renderer's output follows by itself; the canvases, the safe area and the camera read the
+                // new size every frame.
                 out.resized = true;
+                spdlog::debug("Window resized to {}x{}", e.window.data1, e.window.data2);
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) {
+                ToggleFullscreen();
             }
             break;
         default: break;
@@ -273,6 +281,42 @@ void Platform::PumpEvents(FrameEvents& out)
 }
 
 glm::ivec2 Platform::ScreenSize() { return Renderer::OutputSize(); }
+
+bool Platform::IsFullscreen()
+{
+    SDL_Window* window = S().window.get();
+    return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+bool Platform::SetFullscreen(bool fullscreen)
+{
+    SDL_Window* window = S().window.get();
+    if (!window) {
+        spdlog::warn("Full screen needs a window; this run has none");
+        return false;
+    }
+    if (SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        spdlog::error("Full screen {} failed: {}", fullscreen ? "on" : "off", SDL_GetError());
+        return false;
+    }
+    spdlog::info("Full screen {}", fullscreen ? "on" : "off");
+    return true;
+}
+
+bool Platform::ToggleFullscreen() { return SetFullscreen(!IsFullscreen()); }
+
+bool Platform::SetWindowSize(int width, int height)
+{
+    SDL_Window* window = S().window.get();
+    if (!window || width <= 0 || height <= 0) {
+        return false;
+    }
+    if (IsFullscreen()) {
+        SetFullscreen(false);
+    }
+    SDL_SetWindowSize(window, width, height);
+    return true;
+}
 
 SDL_Rect Platform::SafeArea()
 {

@@ -43,8 +43,16 @@ public:
     static bool IsHeadless();
 
     // Drains the event queue into Input. A second focus change waits for the next frame,
-    // so every loss of focus is seen on a frame of its own.
+    // so every loss of focus is seen on a frame of its own. F11 toggles full screen.
     static void PumpEvents(FrameEvents& out);
+
+    // Desktop window or full screen (the desktop's own resolution). False when there is no window
+    // (headless) or the system refuses.
+    static bool SetFullscreen(bool fullscreen);
+    static bool ToggleFullscreen();
+    static bool IsFullscreen();
+    // Resizes the window, as a player dragging its corner; false headless.
+    static bool SetWindowSize(int width, int height);
 
     // Renderer output in pixels.
     static glm::ivec2 ScreenSize();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "HeadlessFixture.h"
+#include "engine/platform/Input.h"
 #include "engine/platform/Platform.h"
 
 namespace {
@@ -97,6 +98,41 @@ TEST_F(PlatformTest, WindowedStartOpensAPortraitWindowThatScreenshots)
     ASSERT_TRUE(picture.Valid());
     EXPECT_EQ(picture.Width(), size.x);
     EXPECT_TRUE(Near(picture.At(size.x / 2, size.y / 2), {255, 0, 0, 255}));
+}
+
+TEST_F(PlatformTest, AWindowReportsItsNewSizeAndF11TogglesFullScreen)
+{
+    const EnvOverride driver("SDL_VIDEODRIVER", "offscreen");
+    eng::PlatformOptions options;
+    options.width = 300;
+    options.height = 500;
+    options.dataDir = Dir() / "data";
+    ASSERT_TRUE(Platform::Init(options));
+    ASSERT_NE(Platform::Window(), nullptr);
+
+    ASSERT_TRUE(Platform::SetWindowSize(500, 300));
+    eng::FrameEvents events;
+    Platform::PumpEvents(events);
+    EXPECT_TRUE(events.resized);
+    EXPECT_EQ(Platform::ScreenSize(), glm::ivec2(500, 300));
+    EXPECT_EQ(Platform::SafeArea().w, 500) << "the safe area follows the screen";
+
+    EXPECT_FALSE(Platform::IsFullscreen());
+    for (const bool expected : {true, false}) {
+        eng::Input::SimulateKey(SDLK_F11);
+        eng::FrameEvents next;
+        Platform::PumpEvents(next);
+        EXPECT_EQ(Platform::IsFullscreen(), expected);
+    }
+}
+
+TEST_F(PlatformTest, HeadlessHasNoWindowToResizeOrMakeFullScreen)
+{
+    Start(320, 480);
+    EXPECT_FALSE(Platform::SetWindowSize(480, 320));
+    EXPECT_FALSE(Platform::SetFullscreen(true));
+    EXPECT_FALSE(Platform::IsFullscreen());
+    EXPECT_EQ(Platform::ScreenSize(), glm::ivec2(320, 480));
 }
 
 TEST_F(PlatformTest, DataFolderFollowsXdgDataHome)
