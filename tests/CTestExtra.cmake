@@ -16,3 +16,7 @@ add_test(NAME services_game_delivery
   COMMAND ${CMAKE_SOURCE_DIR}/tests/services/game_delivery.sh $<TARGET_FILE:gecko-getaway>)
 set_tests_properties(services_game_delivery PROPERTIES TIMEOUT 120
   ENVIRONMENT "GECKO_ASSETS=${CMAKE_SOURCE_DIR}/assets;SDL_AUDIODRIVER=dummy")
+add_test(NAME services_consent_window
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/services/consent_window.sh $<TARGET_FILE:gecko-getaway>)
+set_tests_properties(services_consent_window PROPERTIES TIMEOUT 120
+  ENVIRONMENT "GECKO_ASSETS=${CMAKE_SOURCE_DIR}/assets;SDL_AUDIODRIVER=dummy")
