@@ -1,10 +1,13 @@
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "engine/core/Random.h"
+#include "Services/Ads/AdRevenueEvents.h"
 #include "Services/Ads/DesktopAdNetwork.h"
+#include "Services/Ads/DesktopMediationSdk.h"
 
 using Quorzy::AdLoadError;
 using Quorzy::DesktopAdNetwork;
@@ -92,4 +95,126 @@ TEST_F(AdNetwork, FailuresComeFirstThenTheFillRateDecides)
     }
     EXPECT_GT(filled, 150);
     EXPECT_LT(filled, 250);
+}
+
+namespace {
+
+// An advert window the test closes by hand.
+class HeldPresenter : public Quorzy::IAdPresenter {
+public:
+    bool Present(const Quorzy::AdImpression& advert, bool rewarded, std::function<void(Outcome)> done,
+                 std::function<void()> clicked) override
+    {
+        shown = advert;
+        wasRewarded = rewarded;
+        close = std::move(done);
+        click = std::move(clicked);
+        return true;
+    }
+    Quorzy::AdImpression shown;
+    bool wasRewarded = false;
+    std::function<void(Outcome)> close;
+    std::function<void()> click;
+};
+
+class Mediation : public AdNetwork {
+protected:
+    void SetUp() override
+    {
+        AdNetwork::SetUp();
+        sdk.SetPresenter(&presenter);
+        for (auto* unit : {&sdk.Interstitial, &sdk.Rewarded, &sdk.Banner}) {
+            const char* kind = unit == &sdk.Interstitial ? "inter" : unit == &sdk.Rewarded ? "reward" : "banner";
+            auto note = [this, kind](const char* what) {
+                return [this, kind, what](const std::string&, const Quorzy::AdImpression&) {
+                    calls.push_back(std::string(kind) + " " + what);
+                };
+            };
+            unit->OnAdDisplayed.Add(note("displayed"));
+            unit->OnAdHidden.Add(note("hidden"));
+            unit->OnAdReceivedReward.Add(note("reward"));
+            unit->OnAdClicked.Add(note("clicked"));
+            unit->OnAdDisplayFailed.Add([this, kind](const std::string&, const AdLoadError& e) {
+                calls.push_back(std::string(kind) + " display failed " + std::to_string(e.code));
+            });
+        }
+        for (auto* event : {&Quorzy::AdRevenueEvents::Interstitial(), &Quorzy::AdRevenueEvents::Rewarded(),
+                            &Quorzy::AdRevenueEvents::Banner()}) {
+            m_revenueTokens.push_back(event->Add([this](const std::string& unit, const Quorzy::AdImpression& paid) {
+                calls.push_back("paid " + unit + " " + paid.adFormat);
+            }));
+        }
+        Net().Configure({1.0, 1.0, 0});
+    }
+    void TearDown() override
+    {
+        Quorzy::AdRevenueEvents::Interstitial().Remove(m_revenueTokens[0]);
+        Quorzy::AdRevenueEvents::Rewarded().Remove(m_revenueTokens[1]);
+        Quorzy::AdRevenueEvents::Banner().Remove(m_revenueTokens[2]);
+        AdNetwork::TearDown();
+    }
+
+    HeldPresenter presenter;
+    Quorzy::DesktopMediationSdk sdk;
+    std::vector<std::string> calls;
+
+private:
+    std::vector<int> m_revenueTokens;
+};
+
+}  // namespace
+
+TEST_F(Mediation, ARewardedAdvertRewardsOnlyWhenWatchedToTheEnd)
+{
+    for (const auto outcome : {Quorzy::IAdPresenter::Outcome::WatchedToEnd, Quorzy::IAdPresenter::Outcome::ClosedEarly}) {
+        calls.clear();
+        sdk.LoadRewardedAd("reward");
+        Net().Update(100.0);
+        Net().Update(101.0);
+        ASSERT_TRUE(sdk.IsRewardedAdReady("reward"));
+        sdk.ShowRewardedAd("reward", "MoveTip");
+        EXPECT_TRUE(presenter.wasRewarded);
+        EXPECT_EQ(presenter.shown.placement, "MoveTip");
+        EXPECT_FALSE(sdk.IsRewardedAdReady("reward")) << "a shown advert is used up";
+        presenter.click();
+        presenter.close(outcome);
+        Net().Reset();
+        const bool watched = outcome == Quorzy::IAdPresenter::Outcome::WatchedToEnd;
+        std::vector<std::string> expected = {"reward displayed", "paid reward REWARDED", "reward clicked"};
+        if (watched) {
+            expected.push_back("reward reward");
+        }
+        expected.push_back("reward hidden");
+        EXPECT_EQ(calls, expected) << (watched ? "watched" : "closed early");
+    }
+}
+
+TEST_F(Mediation, ShowingWithoutALoadedAdvertOrAWindowFailsToDisplay)
+{
+    sdk.ShowInterstitial("inter", "p");
+    sdk.SetPresenter(nullptr);
+    sdk.LoadInterstitial("inter");
+    Net().Update(50.0);
+    sdk.ShowInterstitial("inter", "p");
+    EXPECT_EQ(calls, (std::vector<std::string>{"inter display failed -24", "inter display failed -25"}));
+    EXPECT_TRUE(sdk.IsInterstitialReady("inter")) << "an advert that could not show stays loaded";
+}
+
+TEST_F(Mediation, ABannerAskedForBeforeItLoadsComesUpOnceLoadedAndEachShowingIsPaid)
+{
+    sdk.CreateBanner("banner");
+    sdk.ShowBanner("banner");
+    EXPECT_FALSE(sdk.CurrentBanner()->visible);
+    Net().Update(10.0);
+    EXPECT_TRUE(sdk.CurrentBanner()->visible);
+    sdk.HideBanner("banner");
+    EXPECT_FALSE(sdk.CurrentBanner()->visible);
+    sdk.ShowBanner("banner");
+    sdk.SetBannerBackgroundColor("banner", {0.0f, 0.5f, 0.0f, 1.0f});
+    EXPECT_EQ(sdk.CurrentBanner()->colour.g, 0.5f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"paid banner BANNER", "paid banner BANNER"}));
+    sdk.DestroyBanner("banner");
+    EXPECT_FALSE(sdk.CurrentBanner().has_value());
+    EXPECT_EQ(sdk.GetAdaptiveBannerHeight(320.0f), 50.0f);
+    EXPECT_EQ(sdk.GetAdaptiveBannerHeight(750.0f), 90.0f);
 }
