@@ -8,6 +8,8 @@
 #include <system_error>
 #include <utility>
 
+#include <stdlib.h>
+
 #include <fmt/chrono.h>
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
@@ -119,6 +121,8 @@ std::pair<int, std::string> QueryText(sqlite3* db, const char* sql)
     return {rc == SQLITE_DONE ? SQLITE_OK : rc, {}};
 }
 
+int PrepareStatements(Connection& c);
+
 std::optional<Connection> Connect(const char* name, bool onFile, OpenFailure& failure)
 {
     Connection c;
@@ -165,8 +169,22 @@ std::optional<Connection> Connect(const char* name, bool onFile, OpenFailure& fa
             failure = OpenFailure{true, verdict};
             return std::nullopt;
         }
+        // Opened, but only for reading (a read-only file): every write would fail.
+        if (sqlite3_db_readonly(db, "main") == 1) {
+            failure = OpenFailure{false, "the file is read-only"};
+            return std::nullopt;
+        }
     }
+    if (rc = PrepareStatements(c); rc != SQLITE_OK) {
+        failure = FailureOf(rc, db);
+        return std::nullopt;
+    }
+    return c;
+}
 
+int PrepareStatements(Connection& c)
+{
+    sqlite3* db = c.db.get();
     const std::pair<const char*, StmtPtr*> statements[] = {
         {"SELECT kind, value FROM prefs WHERE key = ?1", &c.get},
         {"INSERT OR REPLACE INTO prefs (key, kind, value) VALUES (?1, ?2, ?3)", &c.set},
@@ -180,7 +198,7 @@ std::optional<Connection> Connect(const char* name, bool onFile, OpenFailure& fa
         {"DELETE FROM queue WHERE name = ?1 AND seq BETWEEN ?2 AND ?3", &c.queueRemove},
         {"SELECT COUNT(*) FROM queue WHERE name = ?1", &c.queueSize},
     };
-    rc = Exec(db, SCHEMA);
+    int rc = Exec(db, SCHEMA);
     for (const auto& [sql, stmt] : statements) {
         if (rc == SQLITE_OK) {
             rc = Prepare(db, sql, *stmt);
@@ -194,11 +212,7 @@ std::optional<Connection> Connect(const char* name, bool onFile, OpenFailure& fa
             rc = Prepare(db, sql, *stmt);
         }
     }
-    if (rc != SQLITE_OK) {
-        failure = FailureOf(rc, db);
-        return std::nullopt;
-    }
-    return c;
+    return rc;
 }
 
 fs::path WithSuffix(const fs::path& file, std::string_view suffix)
@@ -285,6 +299,8 @@ std::optional<fs::path> MoveAside(const fs::path& file, LogKeeper& log, std::str
 struct State {
     std::optional<Connection> conn;
     fs::path file;
+    Prefs::Storage storage = Prefs::Storage::Memory;
+    std::string problem;
     bool memoryFailed = false;
     int transactionDepth = 0;
     bool transactionOpen = false;  // BEGIN succeeded on the current connection
@@ -399,12 +415,64 @@ bool StepKey(sqlite3_stmt* stmt, std::string_view key, sqlite3* db, std::string_
 
 }  // namespace
 
+namespace {
+
+// A store that cannot be opened for writing (a read-only file or folder, another copy of the game holding it)
+// may still be read: a private copy of the file and its log is opened, so the log is replayed without touching
+// the original, and its values are copied into memory, where this run's changes stay.
+std::optional<Connection> ReadableCopy(const fs::path& file, std::string& problem)
+{
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) {
+        return std::nullopt;
+    }
+    std::string pattern = (fs::temp_directory_path(ec) / "gecko-prefs-copy-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        problem = "no room for a copy to read";
+        return std::nullopt;
+    }
+    const fs::path scratch = pattern;
+    const fs::path copy = scratch / "prefs.sqlite";
+    std::optional<Connection> memory;
+    fs::copy_file(file, copy, ec);
+    if (const fs::path log = WithSuffix(file, "-wal"); !ec && fs::exists(log)) {
+        fs::copy_file(log, WithSuffix(copy, "-wal"), ec);
+    }
+    OpenFailure failure;
+    std::optional<Connection> disk = ec ? std::nullopt : Connect(copy.c_str(), true, failure);
+    if (disk) {
+        memory = ConnectMemory();
+        sqlite3_backup* backup =
+            memory ? sqlite3_backup_init(memory->db.get(), "main", disk->db.get(), "main") : nullptr;
+        const int rc = backup ? sqlite3_backup_step(backup, -1) : SQLITE_ERROR;
+        sqlite3_backup_finish(backup);
+        // The statements were made for the empty store the copy has just replaced.
+        if (rc != SQLITE_DONE || PrepareStatements(*memory) != SQLITE_OK) {
+            problem = "its values could not be copied";
+            memory.reset();
+        }
+    } else {
+        problem = ec ? ec.message() : failure.reason;
+    }
+    disk.reset();
+    fs::remove_all(scratch, ec);
+    return memory;
+}
+
+}  // namespace
+
+Prefs::Storage Prefs::CurrentStorage() { return TheState().storage; }
+
+const std::string& Prefs::Problem() { return TheState().problem; }
+
 bool Prefs::Open(const fs::path& dbFile)
 {
     State& state = TheState();
     state.transactionOpen = false;
     state.conn.reset();
     state.file.clear();
+    state.storage = Storage::Memory;
+    state.problem.clear();
 
     std::error_code ec;
     if (dbFile.has_parent_path()) {
@@ -424,12 +492,26 @@ bool Prefs::Open(const fs::path& dbFile)
         }
     }
     if (!conn) {
+        state.problem = failure.reason;
+        std::string copyProblem;
+        if (auto copy = ReadableCopy(dbFile, copyProblem)) {
+            spdlog::error("Preferences store {} cannot be written ({}); its saved values are read, and what changes "
+                          "now is kept in memory only",
+                          dbFile.string(), failure.reason);
+            state.conn = std::move(copy);
+            state.storage = Storage::ReadOnly;
+            return false;
+        }
+        if (!copyProblem.empty()) {
+            state.problem += "; reading a copy failed: " + copyProblem;
+        }
         spdlog::error("Preferences store {} could not be opened ({}); preferences are kept in memory only",
-                      dbFile.string(), failure.reason);
+                      dbFile.string(), state.problem);
         return false;
     }
     state.conn = std::move(conn);
     state.file = dbFile;
+    state.storage = Storage::File;
     return true;
 }
 
@@ -442,6 +524,8 @@ void Prefs::Close()
     state.transactionOpen = false;
     state.conn.reset();
     state.file.clear();
+    state.storage = Storage::Memory;
+    state.problem.clear();
 }
 
 const fs::path& Prefs::File() { return TheState().file; }

@@ -19,12 +19,23 @@ namespace eng {
 // game goes on without the value. Main thread only.
 class Prefs {
 public:
+    // Where the values live.
+    enum class Storage {
+        File,      // the open file: every commit is on disk
+        ReadOnly,  // the file's values were read, but it cannot be written: changes last this run only
+        Memory,    // nothing was read: no Open yet (tools, tests), or the file could not be read at all
+    };
+
     // Opens (or creates) the store file. A file that is not a readable store is moved aside to
     // "<name>.corrupt-<YYYYmmdd-HHMMSS>" with a logged error and a fresh store starts from defaults.
     // What was written in memory before is not carried over.
-    // The file stays locked to this process until Close. Returns false only when no file could be
-    // used at all (locked by another process, unwritable folder); the store then stays in memory.
+    // The file stays locked to this process until Close. Returns false when the file cannot be written
+    // (locked by another process, read-only, unwritable folder): its values are then read when it can
+    // still be read (Storage::ReadOnly), and the store lives in memory.
     static bool Open(const std::filesystem::path& dbFile);
+    static Storage CurrentStorage();
+    // Why the last Open gave no writable file; empty when it did.
+    static const std::string& Problem();
     // Closes the file (checkpointing it) and returns to an empty in-memory store.
     static void Close();
     // The open store file, empty while the store lives in memory.

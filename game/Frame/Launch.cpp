@@ -16,6 +16,7 @@
 #include "Frame/CoDelegator.h"
 #include "Frame/GameStateMgr.h"
 #include "Frame/Send.h"
+#include "Frame/StoreNotice.h"
 #include "Levels/ChallengeMgr.h"
 #include "Levels/LevelMgr.h"
 #include "Meta/FxMgr.h"
@@ -103,6 +104,7 @@ void Launch::InitLogic()
     Step("WorldViewMgr.Init", [] { WorldViewMgr::Instance().Init(); });
     Step("SettingsMgr.Init", [] { SettingsMgr::Instance().Init(); });
     Step("GameStateMgr.SwitchState(Main)", [] { GameStateMgr::Instance().SwitchState(GameState::Main); });
+    Step("StoreNotice.Install", [] { StoreNotice::Install(); });
     // The calm loop plays under every screen; the music setting decides its volume.
     SoundMgr::Instance().PlayMusic("BGM");
 }

@@ -68,7 +68,7 @@ TEST_F(Spine, StartUpRunsItsStepsInOrderAndEndsInMain)
         "LanguageMgr.Init", "ObjectPool.Init",
         "BattleMgr", "CameraMgr.Init", "MyAdManager.Init", "CurrencyMgr.Init", "ChallengeMgr.Init",
         "LevelMgr.Init", "ShopMgr.Init", "TimeMgr.Init", "RateMgr.Init", "FxMgr.InitMsg", "GeckoMgr.Init",
-        "NoticeMgr.Init", "WorldViewMgr.Init", "SettingsMgr.Init", "GameStateMgr.SwitchState(Main)"};
+        "NoticeMgr.Init", "WorldViewMgr.Init", "SettingsMgr.Init", "GameStateMgr.SwitchState(Main)", "StoreNotice.Install"};
     const std::vector<std::string>& trace = Launch::StartupTrace();
     std::size_t at = 0;
     for (const std::string& step : trace) {

@@ -277,37 +277,84 @@ TEST_F(PrefsFile, PathThatCannotBeOpenedIsLeftAloneAndTheStoreKeepsWorkingInMemo
     const LogCapture log;
     EXPECT_FALSE(Prefs::Open(m_db));
     EXPECT_TRUE(log.HasError("kept in memory")) << log.Text();
+    EXPECT_EQ(Prefs::CurrentStorage(), Prefs::Storage::Memory);
+    EXPECT_FALSE(Prefs::Problem().empty());
     EXPECT_TRUE(fs::is_directory(m_db));
     EXPECT_TRUE(AsideFiles().empty());
     EXPECT_TRUE(Prefs::File().empty());
 
     Prefs::SetInt("CurrentLevel", 4);
     EXPECT_EQ(Prefs::GetInt("CurrentLevel"), 4);
+    Prefs::Close();
+    EXPECT_TRUE(Prefs::Problem().empty());
 }
 
-TEST_F(PrefsFile, StoreHeldByAnotherProcessIsLeftAloneAndPlayGoesOnInMemory)
+TEST_F(PrefsFile, StoreHeldByAnotherCopyOfTheGameIsReadButNeverWritten)
 {
-    ASSERT_TRUE(Prefs::Open(m_db));
-    Prefs::SetInt("CurrentLevel", 2);
-    Prefs::Close();
-
+    // The other copy has written, not yet checkpointed, and keeps the file locked while this one starts.
+    int ready[2];
+    int done[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(done), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Prefs::Open(m_db);
+        Prefs::SetInt("CurrentLevel", 7);
+        Prefs::SetString("Gold", "120");
+        char byte = 1;
+        (void)!write(ready[1], &byte, 1);
+        (void)!read(done[0], &byte, 1);
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
     {
-        // Another copy of the game, or a tool, has the file.
-        sqlite3* raw = nullptr;
-        ASSERT_EQ(sqlite3_open(m_db.c_str(), &raw), SQLITE_OK);
-        const std::unique_ptr<sqlite3, decltype(&sqlite3_close)> other(raw, &sqlite3_close);
-        ASSERT_EQ(sqlite3_exec(raw, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
-
         const LogCapture log;
         EXPECT_FALSE(Prefs::Open(m_db));
-        EXPECT_TRUE(log.HasError("kept in memory")) << log.Text();
-        EXPECT_TRUE(AsideFiles().empty());
-        Prefs::SetInt("CurrentLevel", 3);
-        EXPECT_EQ(Prefs::GetInt("CurrentLevel"), 3);
+        EXPECT_EQ(Prefs::CurrentStorage(), Prefs::Storage::ReadOnly) << log.Text();
+        EXPECT_TRUE(log.HasError("cannot be written")) << log.Text();
+        EXPECT_EQ(Prefs::GetInt("CurrentLevel"), 7) << "saved progress is still shown";
+        EXPECT_EQ(Prefs::GetString("Gold"), "120");
+        Prefs::SetInt("CurrentLevel", 8);
+        EXPECT_EQ(Prefs::GetInt("CurrentLevel"), 8);
+        Prefs::Close();
     }
+    (void)!write(done[1], &byte, 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
 
     ASSERT_TRUE(Prefs::Open(m_db));
-    EXPECT_EQ(Prefs::GetInt("CurrentLevel"), 2);
+    EXPECT_EQ(Prefs::CurrentStorage(), Prefs::Storage::File);
+    EXPECT_EQ(Prefs::GetInt("CurrentLevel"), 7) << "the copy that could not write did not";
+    EXPECT_TRUE(AsideFiles().empty());
+    for (const auto& entry : fs::directory_iterator(fs::temp_directory_path())) {
+        EXPECT_EQ(entry.path().filename().string().rfind("gecko-prefs-copy-", 0), std::string::npos)
+            << "the private copy is removed";
+    }
+}
+
+TEST_F(PrefsFile, ReadOnlyStoreShowsItsValuesAndKeepsChangesInMemory)
+{
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not hold back root";
+    }
+    ASSERT_TRUE(Prefs::Open(m_db));
+    Prefs::SetInt("CurrentLevel", 5);
+    Prefs::Close();
+    fs::permissions(m_db, fs::perms::owner_read);
+    fs::permissions(m_db.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
+
+    EXPECT_FALSE(Prefs::Open(m_db));
+    EXPECT_EQ(Prefs::CurrentStorage(), Prefs::Storage::ReadOnly);
+    EXPECT_EQ(Prefs::GetInt("CurrentLevel"), 5);
+    Prefs::SetInt("CurrentLevel", 6);
+    Prefs::Close();
+    fs::permissions(m_db.parent_path(), fs::perms::owner_all);
+    fs::permissions(m_db, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(Prefs::Open(m_db));
+    EXPECT_EQ(Prefs::GetInt("CurrentLevel"), 5);
+    EXPECT_TRUE(AsideFiles().empty());
 }
 
 TEST_F(PrefsFile, WriteThatFindsTheDiskFullIsLoggedAndTheGameGoesOn)
