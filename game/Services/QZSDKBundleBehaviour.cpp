@@ -10,6 +10,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/ui/Label.h"
+#include "Services/Ads/AdManager.h"
 #include "Services/Ads/DesktopAdNetwork.h"
 #include "Services/Analytics/AnalyticsDelivery.h"
 #include "Services/Analytics/AnalyticsManager.h"
@@ -219,6 +220,8 @@ void QZSDKBundleBehaviour::InitSDK()
         QZLog::Log(TAG, "正在初始化Ads...");
         if (const auto& starter = AdsStarter()) {
             starter();
+        } else {
+            AdManager::Instance().Init();
         }
         QZLog::Log(TAG, "Ads初始化完成");
         _isInitialized = true;

@@ -37,7 +37,7 @@ public:
     // The install-source check passed; progression analytics is on.
     static inline bool IsCheckKey = false;
 
-    // What starts advertising once analytics is up.
+    // What starts advertising once analytics is up (AdManager::Init unless another is set, as tests do).
     static void SetAdsStarter(std::function<void()> starter);
 
     QZLogLevel QZLogLevel_ = QZLogLevel::DEBUG;

@@ -17,4 +17,8 @@ first_start=$(grep -n -F '=== 开始SDK核心初始化 ===' "$work/log" | head -
 timeout_line=$(grep -n -F '等待回调超时' "$work/log" | head -1 | cut -d: -f1)
 [ "$first_start" -gt "$timeout_line" ] || { echo "the services started before the watchdog"; exit 1; }
 grep -q "the consent service does not answer" "$work/log" || { echo "the consent service answered"; exit 1; }
+# Advertising starts once, after analytics, with the rest.
+[ "$(count 'QZSDKBundle/[AdsHandler]: Ads Initialized')" -eq 1 ] || { echo "advertising did not start once"; exit 1; }
+ads_line=$(grep -n -F '[AdsHandler]: Ads Initialized' "$work/log" | head -1 | cut -d: -f1)
+[ "$ads_line" -gt "$timeout_line" ] || { echo "advertising started before the watchdog"; exit 1; }
 echo "never-answer start-up passed"
