@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include <fmt/format.h>
@@ -152,7 +153,7 @@ eng::Routine TapGecko(const Command& c)
     co_await eng::NextFrame{};
 }
 
-eng::Routine Solve(const Command& c)
+eng::Routine Solve(const Command& c, BoardScriptVerbs::BeforeTap beforeTap = {})
 {
     bool ok = false;
     co_await WaitForBoard(c, ok);
@@ -196,6 +197,10 @@ eng::Routine Solve(const Command& c)
         // A gecko still coming back from a strike takes no tap yet.
         while (gecko->isMoving() || gecko->isHit) {
             co_await eng::NextFrame{};
+        }
+        if (beforeTap) {
+            const glm::ivec2 cell = gecko->HeadPoint()->pos;
+            co_await beforeTap(glm::vec3(static_cast<float>(cell.x), 0.0f, static_cast<float>(cell.y)));
         }
         // With the hole armed the gecko sinks instead, and counts as gone once the hole has closed.
         if (mgr.isCanUseHole()) {
@@ -381,13 +386,16 @@ std::optional<std::string> BoardScriptVerbs::Fact(const std::string& key)
     return StoredValue(key);
 }
 
-eng::Routine BoardScriptVerbs::PlaySolution(const eng::ScriptRunner::Command& c) { return Solve(c); }
+eng::Routine BoardScriptVerbs::PlaySolution(const eng::ScriptRunner::Command& c, BeforeTap beforeTap)
+{
+    return Solve(c, std::move(beforeTap));
+}
 
 void BoardScriptVerbs::Register()
 {
     using Verb = eng::ScriptRunner::Verb;
     eng::ScriptRunner::RegisterVerb("tap-gecko", Verb{1, 1, CheckIndex, TapGecko});
-    eng::ScriptRunner::RegisterVerb("solve", Verb{0, 1, CheckIndex, Solve});
+    eng::ScriptRunner::RegisterVerb("solve", Verb{0, 1, CheckIndex, [](const Command& c) { return Solve(c); }});
     eng::ScriptRunner::RegisterVerb("tap-blocked", Verb{0, 0, nullptr, TapBlocked});
     eng::ScriptRunner::RegisterVerb("expect", Verb{2, 2, nullptr, Expect});
     eng::ScriptRunner::RegisterVerb("use-hole", Verb{0, 0, nullptr, UseHole});
