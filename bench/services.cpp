@@ -96,6 +96,23 @@ void BM_AnalyticsEventAllFourServices(benchmark::State& state)
 }
 BENCHMARK(BM_AnalyticsEventAllFourServices)->Unit(benchmark::kMicrosecond);
 
+// A frame with N events, each to the next of the four services, and the frame's end: what one event costs
+// when the end-of-frame commit and flushes are shared.
+void BM_AnalyticsEventsInOneFrame(benchmark::State& state)
+{
+    static Services services;
+    int i = 0;
+    const auto events = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        for (int n = 0; n < events; n += 4) {
+            OneEventToAllFourServices(++i);
+        }
+        Quorzy::AnalyticsSink::Instance().Flush();
+    }
+    state.SetItemsProcessed(state.iterations() * events);
+}
+BENCHMARK(BM_AnalyticsEventsInOneFrame)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMicrosecond);
+
 void BM_AnalyticsEventAllFourServicesInOneStep(benchmark::State& state)
 {
     static Services services;
