@@ -202,6 +202,8 @@ TEST_F(Mediation, ShowingWithoutALoadedAdvertOrAWindowFailsToDisplay)
 
 TEST_F(Mediation, ABannerAskedForBeforeItLoadsComesUpOnceLoadedAndEachShowingIsPaid)
 {
+    std::vector<bool> onScreen;
+    sdk.SetBannerView([&onScreen](bool visible, Quorzy::SDKBundleSettings::Colour) { onScreen.push_back(visible); });
     sdk.CreateBanner("banner");
     sdk.ShowBanner("banner");
     EXPECT_FALSE(sdk.CurrentBanner()->visible);
@@ -215,6 +217,7 @@ TEST_F(Mediation, ABannerAskedForBeforeItLoadsComesUpOnceLoadedAndEachShowingIsP
     EXPECT_EQ(calls, (std::vector<std::string>{"paid banner BANNER", "paid banner BANNER"}));
     sdk.DestroyBanner("banner");
     EXPECT_FALSE(sdk.CurrentBanner().has_value());
+    EXPECT_EQ(onScreen, (std::vector<bool>{true, false, true, false}));
     EXPECT_EQ(sdk.GetAdaptiveBannerHeight(320.0f), 50.0f);
     EXPECT_EQ(sdk.GetAdaptiveBannerHeight(750.0f), 90.0f);
 }

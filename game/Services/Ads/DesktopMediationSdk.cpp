@@ -150,6 +150,9 @@ void DesktopMediationSdk::HideBanner(const std::string& adUnitId)
 void DesktopMediationSdk::DestroyBanner(const std::string& adUnitId)
 {
     if (m_banner && m_banner->adUnitId == adUnitId) {
+        if (m_banner->visible && m_bannerView) {
+            m_bannerView(false, m_banner->colour);
+        }
         m_banner.reset();
     }
 }
@@ -171,7 +174,12 @@ void DesktopMediationSdk::UpdateBannerVisibility()
                                       "ad_Total_Banner_Showed",
                                       DesktopAdNetwork::RevenueOf(DesktopAdNetwork::Format::Banner)};
         m_banner->visible = true;
+        if (m_bannerView) {
+            m_bannerView(true, m_banner->colour);
+        }
         AdRevenueEvents::Banner().Invoke(m_banner->adUnitId, impression);
+    } else if (!visible && m_banner->visible && m_bannerView) {
+        m_bannerView(false, m_banner->colour);
     }
     m_banner->visible = visible;
 }

@@ -21,6 +21,9 @@ public:
     ~DesktopMediationSdk() override;
 
     void SetPresenter(IAdPresenter* presenter) { m_presenter = presenter; }
+    // What puts the banner strip on screen or takes it off (the banner window).
+    using BannerView = std::function<void(bool visible, SDKBundleSettings::Colour colour)>;
+    void SetBannerView(BannerView view) { m_bannerView = std::move(view); }
 
     void SetHasUserConsent(bool consent) override { m_consent = consent; }
     void SetDoNotSell(bool doNotSell) override { m_doNotSell = doNotSell; }
@@ -65,6 +68,7 @@ private:
 
     DesktopAdNetwork& m_network;
     IAdPresenter* m_presenter = nullptr;
+    BannerView m_bannerView;
     bool m_consent = false;
     bool m_doNotSell = false;
     bool m_initialized = false;
