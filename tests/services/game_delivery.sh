@@ -52,5 +52,8 @@ assert sorted(server) == sorted(ids), f"{len(recorded)} recorded, {len(server)} 
 assert stats["duplicates"] == 0, stats["duplicates"]
 for expected in ("minutes_thousand:0", "minutes_thousand:1", "minutes:1", "activate_app"):
     assert expected in names, expected
+# The first launch goes straight into level 1; its start is counted although the services start beside it.
+starts = [e for e in recorded if e["name"] == "progression" and e["values"]["status"] == "Start"]
+assert any(e["values"]["progression01"] == "1" for e in starts), "level 1's start is missing"
 print(f"game delivery passed: {len(ids)} events, each once at the server")
 PY
