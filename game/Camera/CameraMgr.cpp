@@ -144,13 +144,7 @@ void CameraMgr::InitCamera(const SendArgs& objs)
         spdlog::error("CameraMgr: InitCamera without a camera controller");
         return;
     }
-    const glm::vec2 centre((x - 1.0f) * 0.5f, (y - 1.0f) * 0.5f + YUIOffset);
-    // Both areas become the board, so the permitted area does not change with the zoom.
-    for (qc::ViewableCameraArea* area : {maxView.Get(), minView.Get()}) {
-        if (area) {
-            area->SetRange(centre, x * 0.5f, y * 0.5f);
-        }
-    }
+    const glm::vec2 centre = SetBoardRange(x, y);
     controller->SetCameraPos(glm::vec3(centre.x, cam->transform().position().y, centre.y), false);
     m_framed = true;
     m_board = {x, y};
@@ -158,6 +152,18 @@ void CameraMgr::InitCamera(const SendArgs& objs)
     m_wholeSize = std::max(defaultSize, WholeBoardSize(x, y));
     CoDelegator::StopCoroutine(openingAnimation);
     openingAnimation = CoDelegator::StartCoroutine(OpeningAnimation(x, y, levelType), "OpeningAnimation");
+}
+
+glm::vec2 CameraMgr::SetBoardRange(float x, float y)
+{
+    const glm::vec2 centre((x - 1.0f) * 0.5f, (y - 1.0f) * 0.5f + YUIOffset);
+    // Both areas become the board, so the permitted area does not change with the zoom.
+    for (qc::ViewableCameraArea* area : {maxView.Get(), minView.Get()}) {
+        if (area) {
+            area->SetRange(centre, x * 0.5f, y * 0.5f);
+        }
+    }
+    return centre;
 }
 
 void CameraMgr::CameraMove(const SendArgs& objs)
@@ -265,12 +271,7 @@ void CameraMgr::Reframe()
     const float size = std::clamp(controller->OrSize() * k, controller->minGraphicSize, controller->maxGraphicSize);
     controller->SetOpenCamera(controller->OpenCameraUpdate, size);
     cam->orthographicSize = size;  // at once: the window has already changed shape
-    const glm::vec2 centre((m_board.x - 1.0f) * 0.5f, (m_board.y - 1.0f) * 0.5f + YUIOffset);
-    for (qc::ViewableCameraArea* area : {maxView.Get(), minView.Get()}) {
-        if (area) {
-            area->SetRange(centre, m_board.x * 0.5f, m_board.y * 0.5f);
-        }
-    }
+    SetBoardRange(m_board.x, m_board.y);
     const glm::vec3 at = cam->transform().position();
     controller->SetCameraPos(at, false);
 }

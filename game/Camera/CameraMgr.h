@@ -69,6 +69,8 @@ private:
     // Follows a resized window: the factors, and the framing of the board in play.
     eng::Routine WatchScreen();
     void Reframe();
+    // Both viewable areas become the board (shifted by the interface offset); returns the view's centre.
+    glm::vec2 SetBoardRange(float x, float y);
     void ShowInputBlocker(bool show);
     glm::ivec2 ScreenSize() const;
 

@@ -134,6 +134,7 @@ TEST_F(ScreenAdapt, EveryScreenShapeShowsTheDesignAreaWithTheBarsInsideTheSafeAr
         {"small desktop window", {1280, 720}, {0, 0, 0, 0}, 720.0f / 1334},
         {"phone turned, notch at the side", {2400, 1080}, {88, 0, 0, 40}, 1040.0f / 1334},
         {"design phone with made-up insets", {750, 1334}, {0, 88, 0, 68}, 1178.0f / 1334},
+        {"small desktop window with made-up insets", {1280, 720}, {0, 88, 0, 68}, 564.0f / 1334},
         {"4K portrait, at the largest scale", {2160, 3840}, {0, 0, 0, 0}, 2.0f},
     };
     for (const Case& c : cases) {
