@@ -1,12 +1,15 @@
-// Level file costs: opening the largest shipped level, one key derivation, solving the largest
-// level and checking the whole shipped set.
+// Level file costs: opening a shipped level (and its steps), one key derivation, solving against the
+// straightforward sweep, and checking the whole shipped set. Each level case runs on the largest shipped
+// level (Arg 0) and on one of median size (Arg 1).
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 #include <spdlog/spdlog.h>
 
 #include "Levels/JsonEncryption.h"
@@ -19,19 +22,31 @@ using Quorzy::Tools::EncryptionTool::JsonEncryption;
 
 namespace {
 
+struct ShippedLevel {
+    const LevelAsset* file = nullptr;
+    LevelData level;
+};
+
 struct ShippedSet {
     std::optional<LevelSecrets> secrets;
     std::vector<LevelAsset> files;
-    const LevelAsset* largestFile = nullptr;  // most bytes, encrypted preferred
-    std::optional<LevelData> mostGeckos;
-    std::string mostGeckosName;
+    std::vector<ShippedLevel> bySize;  // encrypted files by gecko count, most first
+
+    // 0: the largest level, 1: one of median size.
+    const ShippedLevel* Case(std::int64_t which) const
+    {
+        if (bySize.empty()) {
+            return nullptr;
+        }
+        return which == 0 ? &bySize.front() : &bySize[bySize.size() / 2];
+    }
 };
 
 const ShippedSet& Shipped()
 {
     static const ShippedSet set = [] {
         ShippedSet s;
-        s.secrets = LoadLevelSecrets(DefaultLevelSecretsPath());
+        s.secrets = ResolveLevelSecrets();
         if (s.secrets) {
             JsonEncryption::SetSalt(s.secrets->salt);
         }
@@ -49,42 +64,79 @@ const ShippedSet& Shipped()
             }
         }
         const LevelGenerator reader(LevelProgressionConfig{}, s.secrets);
-        std::size_t largest = 0;
-        bool largestEncrypted = false;
         for (const LevelAsset& file : s.files) {
-            const bool encrypted = LevelGenerator::IsEncryptedData(file.bytes);
-            if (encrypted > largestEncrypted || (encrypted == largestEncrypted && file.bytes.size() > largest)) {
-                largest = file.bytes.size();
-                largestEncrypted = encrypted;
-                s.largestFile = &file;
-            }
             auto level = reader.LoadLevelData(&file);
-            if (level && (!s.mostGeckos || level->Arrows.size() > s.mostGeckos->Arrows.size())) {
-                s.mostGeckos = std::move(level);
-                s.mostGeckosName = file.name;
+            if (level && LevelGenerator::IsEncryptedData(file.bytes)) {
+                s.bySize.push_back({&file, std::move(*level)});
             }
         }
+        std::sort(s.bySize.begin(), s.bySize.end(), [](const ShippedLevel& a, const ShippedLevel& b) {
+            return a.level.Arrows.size() != b.level.Arrows.size() ? a.level.Arrows.size() > b.level.Arrows.size()
+                                                                   : a.file->name < b.file->name;
+        });
         return s;
     }();
     return set;
 }
 
-void BM_OpenLargestLevel(benchmark::State& state)
+const ShippedLevel* CaseOrSkip(benchmark::State& state)
 {
-    const ShippedSet& set = Shipped();
-    if (!set.largestFile) {
-        state.SkipWithError("no shipped levels under assets/Levels");
+    const ShippedLevel* level = Shipped().Case(state.range(0));
+    if (!level || !Shipped().secrets) {
+        state.SkipWithError("no encrypted shipped levels under assets/Levels, or no level secrets");
+        return nullptr;
+    }
+    state.SetLabel(fmt::format("{}, {}x{}, {} geckos, {} bytes", level->file->name, level->level.XSize,
+                               level->level.YSize, level->level.Arrows.size(), level->file->bytes.size()));
+    return level;
+}
+
+// Decrypt, inflate and read, as the game opens a level.
+void BM_OpenLevel(benchmark::State& state)
+{
+    const ShippedLevel* shipped = CaseOrSkip(state);
+    if (!shipped) {
         return;
     }
-    const LevelGenerator reader(LevelProgressionConfig{}, set.secrets);
-    benchmark::DoNotOptimize(reader.LoadLevelData(set.largestFile));  // key derivation done once, cached
+    const LevelGenerator reader(LevelProgressionConfig{}, Shipped().secrets);
+    benchmark::DoNotOptimize(reader.LoadLevelData(shipped->file));  // key derivation done once, cached
     for (auto _ : state) {
-        auto level = reader.LoadLevelData(set.largestFile);
+        auto level = reader.LoadLevelData(shipped->file);
         benchmark::DoNotOptimize(level);
     }
-    state.SetLabel(set.largestFile->name + ", " + std::to_string(set.largestFile->bytes.size()) + " bytes");
 }
-BENCHMARK(BM_OpenLargestLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The steps of opening: the cipher and gzip, then reading the JSON.
+void BM_DecryptLevel(benchmark::State& state)
+{
+    const ShippedLevel* shipped = CaseOrSkip(state);
+    if (!shipped) {
+        return;
+    }
+    const std::string& password = Shipped().secrets->password;
+    benchmark::DoNotOptimize(JsonEncryption::DecryptJson(shipped->file->bytes, password));
+    for (auto _ : state) {
+        auto text = JsonEncryption::DecryptJson(shipped->file->bytes, password);
+        benchmark::DoNotOptimize(text);
+    }
+}
+BENCHMARK(BM_DecryptLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_ParseLevel(benchmark::State& state)
+{
+    const ShippedLevel* shipped = CaseOrSkip(state);
+    if (!shipped) {
+        return;
+    }
+    const std::string text = JsonEncryption::DecryptJson(shipped->file->bytes, Shipped().secrets->password);
+    for (auto _ : state) {
+        auto level = LevelData::FromJson(text);
+        benchmark::DoNotOptimize(level);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(BM_ParseLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_KeyDerivation(benchmark::State& state)
 {
@@ -95,21 +147,88 @@ void BM_KeyDerivation(benchmark::State& state)
 }
 BENCHMARK(BM_KeyDerivation)->Unit(benchmark::kMillisecond);
 
-void BM_SolveLargestLevel(benchmark::State& state)
+void BM_SolveLevel(benchmark::State& state)
 {
-    const ShippedSet& set = Shipped();
-    if (!set.mostGeckos) {
-        state.SkipWithError("no shipped levels under assets/Levels");
+    const ShippedLevel* shipped = CaseOrSkip(state);
+    if (!shipped) {
         return;
     }
     for (auto _ : state) {
-        auto solution = SolveLevel(*set.mostGeckos);
+        auto solution = SolveLevel(shipped->level);
         benchmark::DoNotOptimize(solution);
     }
-    state.SetLabel(set.mostGeckosName + ", " + std::to_string(set.mostGeckos->Arrows.size()) + " geckos, " +
-                   std::to_string(set.mostGeckos->XSize) + "x" + std::to_string(set.mostGeckos->YSize));
 }
-BENCHMARK(BM_SolveLargestLevel)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SolveLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The straightforward solver, for comparison: sweep the geckos still on the board, taking away each
+// whose way to the edge is clear, until a sweep takes none.
+std::vector<int> NaiveScan(const LevelData& level)
+{
+    const int xSize = level.XSize;
+    const int ySize = level.YSize;
+    std::vector<int> owner(static_cast<std::size_t>(xSize) * static_cast<std::size_t>(ySize), -1);
+    std::vector<int> left;
+    for (int g = 0; g < static_cast<int>(level.Arrows.size()); ++g) {
+        for (const int cell : level.Arrows[static_cast<std::size_t>(g)].Indices) {
+            if (owner[static_cast<std::size_t>(cell)] < 0) {
+                owner[static_cast<std::size_t>(cell)] = g;
+            }
+        }
+        left.push_back(g);
+    }
+    const auto clear = [&](int g) {
+        const std::vector<std::int32_t>& cells = level.Arrows[static_cast<std::size_t>(g)].Indices;
+        int x = cells[0] % xSize;
+        int y = cells[0] / xSize;
+        const int dx = x - cells[1] % xSize;
+        const int dy = y - cells[1] / xSize;
+        const int sx = std::abs(dx) > std::abs(dy) ? (dx > 0 ? 1 : -1) : 0;
+        const int sy = sx != 0 ? 0 : (dy > 0 ? 1 : -1);
+        for (x += sx, y += sy; x >= 0 && x < xSize && y >= 0 && y < ySize; x += sx, y += sy) {
+            if (owner[static_cast<std::size_t>(y * xSize + x)] >= 0) {
+                return false;
+            }
+        }
+        return true;
+    };
+    std::vector<int> order;
+    for (bool progress = true; progress;) {
+        progress = false;
+        std::size_t kept = 0;
+        for (const int g : left) {
+            if (!clear(g)) {
+                left[kept++] = g;
+                continue;
+            }
+            for (const int cell : level.Arrows[static_cast<std::size_t>(g)].Indices) {
+                if (owner[static_cast<std::size_t>(cell)] == g) {
+                    owner[static_cast<std::size_t>(cell)] = -1;
+                }
+            }
+            order.push_back(g);
+            progress = true;
+        }
+        left.resize(kept);
+    }
+    return order;
+}
+
+void BM_NaiveScanLevel(benchmark::State& state)
+{
+    const ShippedLevel* shipped = CaseOrSkip(state);
+    if (!shipped) {
+        return;
+    }
+    if (NaiveScan(shipped->level).size() != shipped->level.Arrows.size()) {
+        state.SkipWithError("the sweep does not clear the level");
+        return;
+    }
+    for (auto _ : state) {
+        auto order = NaiveScan(shipped->level);
+        benchmark::DoNotOptimize(order);
+    }
+}
+BENCHMARK(BM_NaiveScanLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // What check does per file, on one core: open either form, parse, validate (solving included).
 void BM_CheckWholeSet(benchmark::State& state)

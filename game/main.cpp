@@ -13,6 +13,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/Reminders.h"
 #include "engine/store/Prefs.h"
+#include "engine/res/Resources.h"
 #include "engine/world/WorldRenderer.h"
 #include "Board/LevelDirectStart.h"
 #include "Frame/AutoPlay.h"
@@ -22,6 +23,7 @@
 #include "Levels/ChallengeMgr.h"
 #include "Services/Analytics/AnalyticsPrinter.h"
 #include "Services/ServiceOptions.h"
+#include "Levels/LevelSecrets.h"
 #include "UI/Framework/UIScriptVerbs.h"
 #include "UI/Screens/MonthGroupPanel.h"
 
@@ -72,6 +74,12 @@ int main(int argc, char** argv)
     }
     Quorzy::ApplyServiceOptions(options);
 
+    // Without the level password and salt every encrypted level would load empty: refuse at once.
+    if (std::string why; !ResolveLevelSecrets(why)) {
+        std::fprintf(stderr, "gecko-getaway: cannot start: %s.\n", why.c_str());
+        return 1;
+    }
+
     // A script that cannot be read stops the run before anything opens.
     BoardScriptVerbs::Register();
     UIScriptVerbs::Register();
@@ -115,6 +123,7 @@ int main(int argc, char** argv)
     if (!eng::App::Init(config)) {
         return 1;
     }
+    spdlog::info("Assets from {}", eng::Resources::Root().string());
     if (options.seed) {
         eng::Random::Seed(*options.seed);
     }

@@ -20,3 +20,9 @@ add_test(NAME services_consent_window
   COMMAND ${CMAKE_SOURCE_DIR}/tests/services/consent_window.sh $<TARGET_FILE:gecko-getaway>)
 set_tests_properties(services_consent_window PROPERTIES TIMEOUT 120
   ENVIRONMENT "GECKO_ASSETS=${CMAKE_SOURCE_DIR}/assets;SDL_AUDIODRIVER=dummy")
+
+
+# The installed game, in a temporary prefix, plays a level from another working folder.
+add_test(NAME game_installed
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/install/installed_game.sh ${CMAKE_BINARY_DIR})
+set_tests_properties(game_installed PROPERTIES TIMEOUT 120)

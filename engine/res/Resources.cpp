@@ -15,14 +15,30 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// GECKO_ASSETS, else the assets installed beside the binary (found from the binary's own path, so an
+// installed tree can be moved), else the source tree of a development build, else the install prefix.
+fs::path FindRoot()
+{
+    if (const char* env = std::getenv("GECKO_ASSETS"); env && *env) {
+        return fs::path(env);
+    }
+    std::error_code ec;
+    const fs::path binary = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path beside = (binary.parent_path() / GECKO_ASSETS_FROM_BINARY).lexically_normal();
+        if (fs::is_directory(beside, ec)) {
+            return beside;
+        }
+    }
+    if (fs::is_directory(GECKO_SOURCE_ASSETS, ec)) {
+        return fs::path(GECKO_SOURCE_ASSETS);
+    }
+    return fs::path(GECKO_INSTALL_ASSETS);
+}
+
 fs::path& RootStorage()
 {
-    static fs::path root = [] {
-        if (const char* env = std::getenv("GECKO_ASSETS"); env && *env) {
-            return fs::path(env);
-        }
-        return fs::path(GECKO_SOURCE_ASSETS);
-    }();
+    static fs::path root = FindRoot();
     return root;
 }
 

@@ -18,7 +18,8 @@ enum class ResourceKind { Text, Bytes, Json, Sprite, Audio, Any };
 
 class Resources {
 public:
-    // The assets folder: GECKO_ASSETS from the environment, else SetRoot, else the source tree.
+    // The assets folder: SetRoot's, else GECKO_ASSETS from the environment, else the assets installed
+    // beside the binary, else the source tree, else the install prefix's.
     static const std::filesystem::path& Root();
     static void SetRoot(std::filesystem::path root);
 

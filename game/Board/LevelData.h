@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -22,6 +23,14 @@ struct ArrowData {
 
 // A parsed level file: a XSize x YSize grid and its geckos in level order.
 struct LevelData {
+    // What a level file may hold at most, each far above the largest shipped level (60 x 60 cells,
+    // about 1,100 geckos, bodies of a few dozen cells, about 100 KB of JSON), so that a damaged or
+    // hostile file is refused before it costs seconds or gigabytes.
+    static constexpr std::int32_t MAX_BOARD_SIDE = 400;
+    static constexpr std::size_t MAX_GECKOS = 20000;
+    static constexpr std::size_t MAX_CELLS_PER_GECKO = 4096;
+    static constexpr std::size_t MAX_TEXT_BYTES = 16u << 20;
+
     std::int32_t XSize = 0;
     std::int32_t YSize = 0;
     std::vector<ArrowData> Arrows;
@@ -34,9 +43,10 @@ struct LevelData {
     int CellY(int index) const { return index / XSize; }
 
     // Member names match exactly; unknown members are ignored; missing ones keep their defaults.
-    // A text that is not a JSON object of this shape gives nothing.
-    static std::optional<LevelData> FromJson(std::string_view text);
-    static std::optional<LevelData> FromJson(const nlohmann::json& doc);
+    // A text that is not a JSON object of this shape, or that breaks a bound above (numbers beyond 32
+    // bits, a board side below 1, a cell off the board), gives nothing; `error` then names the member
+    // and the reason.
+    static std::optional<LevelData> FromJson(std::string_view text, std::string* error = nullptr);
     nlohmann::json ToJson() const;
     std::string ToJsonText() const;
 };

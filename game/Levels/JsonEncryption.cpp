@@ -1,5 +1,6 @@
 #include "Levels/JsonEncryption.h"
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <mutex>
@@ -51,10 +52,15 @@ public:
             }
         }
         out = JsonEncryption::DeriveKeyMaterial(password, salt);
+        Remember(password, salt, out);
+    }
+
+    void Remember(std::string_view password, std::string_view salt, const JsonEncryption::KeyMaterial& material)
+    {
         auto entry = std::make_unique<CachedKey>();
         entry->password = std::string(password);
         entry->salt = std::string(salt);
-        entry->material = out;
+        entry->material = material;
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_entries[m_next] = std::move(entry);
         m_next = (m_next + 1) % m_entries.size();
@@ -165,6 +171,71 @@ struct DeflateStream {
 constexpr int GZIP_WINDOW_BITS = 15 + 16;
 constexpr std::uint8_t GZIP_ID1 = 0x1f;
 constexpr std::uint8_t GZIP_ID2 = 0x8b;
+// A header of 10 bytes, an empty deflate block and the 8-byte trailer.
+constexpr std::size_t GZIP_MIN_SIZE = 18;
+constexpr std::size_t INFLATE_FIRST_BUFFER = 4096;
+
+// Into a byte list or straight into a text, whichever the caller keeps.
+template <typename Out>
+Out Inflate(std::span<const std::uint8_t> data)
+{
+    if (data.size() < 2 || data[0] != GZIP_ID1 || data[1] != GZIP_ID2) {
+        throw std::runtime_error("data is not a gzip stream");
+    }
+    if (data.size() > UINT_MAX) {
+        throw std::runtime_error("gzip stream too large");
+    }
+    InflateStream stream;
+    if (inflateInit2(&stream.zs, GZIP_WINDOW_BITS) != Z_OK) {
+        throw std::runtime_error("cannot set up gzip decompression");
+    }
+    stream.open = true;
+    stream.zs.next_in = const_cast<Bytef*>(data.data());
+    stream.zs.avail_in = static_cast<uInt>(data.size());
+
+    // The trailer's size field (of the last member) is a good first guess, never trusted beyond the limit;
+    // one byte more than the limit is room to notice a stream that goes past it.
+    const std::size_t n = data.size();
+    const std::size_t hint = n >= GZIP_MIN_SIZE ? (std::size_t{data[n - 4]} | std::size_t{data[n - 3]} << 8 |
+                                                   std::size_t{data[n - 2]} << 16 | std::size_t{data[n - 1]} << 24)
+                                                : 0;
+    Out out(std::min(std::max(hint, INFLATE_FIRST_BUFFER), JsonEncryption::MAX_INFLATED_BYTES) + 1, 0);
+    std::size_t written = 0;
+    for (;;) {
+        if (written == out.size()) {
+            out.resize(std::min(out.size() * 2, JsonEncryption::MAX_INFLATED_BYTES + 1));
+        }
+        stream.zs.next_out = reinterpret_cast<Bytef*>(out.data()) + written;
+        stream.zs.avail_out = static_cast<uInt>(out.size() - written);
+        const int rc = inflate(&stream.zs, Z_NO_FLUSH);
+        written = out.size() - stream.zs.avail_out;
+        if (written > JsonEncryption::MAX_INFLATED_BYTES) {
+            throw std::runtime_error(fmt::format("gzip data inflates to more than {} bytes", JsonEncryption::MAX_INFLATED_BYTES));
+        }
+        if (rc == Z_STREAM_END) {
+            if (stream.zs.avail_in == 0) {
+                out.resize(written);
+                return out;
+            }
+            // gzip allows several members back to back; anything else after the end is damage.
+            if (stream.zs.avail_in < 2 || stream.zs.next_in[0] != GZIP_ID1 || stream.zs.next_in[1] != GZIP_ID2) {
+                throw std::runtime_error("unexpected bytes after the end of the gzip stream");
+            }
+            if (inflateReset(&stream.zs) != Z_OK) {
+                throw std::runtime_error("cannot continue gzip decompression");
+            }
+            continue;
+        }
+        if (rc == Z_OK) {
+            continue;
+        }
+        if (rc == Z_BUF_ERROR && stream.zs.avail_in == 0) {
+            throw std::runtime_error("gzip stream is truncated");
+        }
+        throw std::runtime_error(
+            fmt::format("gzip data is corrupt ({})", stream.zs.msg ? stream.zs.msg : zError(rc)));
+    }
+}
 
 }  // namespace
 
@@ -193,8 +264,7 @@ std::string JsonEncryption::DecryptJson(std::span<const std::uint8_t> encryptedD
             fmt::format("encrypted data of {} bytes is not a whole number of AES blocks", encryptedData.size()));
     }
     const std::vector<std::uint8_t> compressed = RunCipher(encryptedData, password, false);
-    const std::vector<std::uint8_t> plain = DecompressData(compressed);
-    return std::string(plain.begin(), plain.end());
+    return Inflate<std::string>(compressed);
 }
 
 std::vector<std::uint8_t> JsonEncryption::CompressData(std::span<const std::uint8_t> data)
@@ -221,49 +291,13 @@ std::vector<std::uint8_t> JsonEncryption::CompressData(std::span<const std::uint
 
 std::vector<std::uint8_t> JsonEncryption::DecompressData(std::span<const std::uint8_t> data)
 {
-    if (data.size() < 2 || data[0] != GZIP_ID1 || data[1] != GZIP_ID2) {
-        throw std::runtime_error("data is not a gzip stream");
-    }
-    if (data.size() > UINT_MAX) {
-        throw std::runtime_error("gzip stream too large");
-    }
-    InflateStream stream;
-    if (inflateInit2(&stream.zs, GZIP_WINDOW_BITS) != Z_OK) {
-        throw std::runtime_error("cannot set up gzip decompression");
-    }
-    stream.open = true;
-    stream.zs.next_in = const_cast<Bytef*>(data.data());
-    stream.zs.avail_in = static_cast<uInt>(data.size());
+    return Inflate<std::vector<std::uint8_t>>(data);
+}
 
-    std::vector<std::uint8_t> out;
-    std::array<std::uint8_t, 16384> chunk{};
-    for (;;) {
-        stream.zs.next_out = chunk.data();
-        stream.zs.avail_out = static_cast<uInt>(chunk.size());
-        const int rc = inflate(&stream.zs, Z_NO_FLUSH);
-        out.insert(out.end(), chunk.data(), chunk.data() + (chunk.size() - stream.zs.avail_out));
-        if (rc == Z_STREAM_END) {
-            if (stream.zs.avail_in == 0) {
-                return out;
-            }
-            // gzip allows several members back to back; anything else after the end is damage.
-            if (stream.zs.avail_in < 2 || stream.zs.next_in[0] != GZIP_ID1 || stream.zs.next_in[1] != GZIP_ID2) {
-                throw std::runtime_error("unexpected bytes after the end of the gzip stream");
-            }
-            if (inflateReset(&stream.zs) != Z_OK) {
-                throw std::runtime_error("cannot continue gzip decompression");
-            }
-            continue;
-        }
-        if (rc == Z_OK) {
-            continue;
-        }
-        if (rc == Z_BUF_ERROR && stream.zs.avail_in == 0) {
-            throw std::runtime_error("gzip stream is truncated");
-        }
-        throw std::runtime_error(
-            fmt::format("gzip data is corrupt ({})", stream.zs.msg ? stream.zs.msg : zError(rc)));
-    }
+void JsonEncryption::RememberKeyMaterial(std::string_view password, std::string_view salt,
+                                         const KeyMaterial& material)
+{
+    Keys().Remember(password, salt, material);
 }
 
 void JsonEncryption::SetSalt(std::string salt)
@@ -278,7 +312,7 @@ const std::string& JsonEncryption::Salt()
     SaltState& state = SaltStorage();
     const std::lock_guard<std::mutex> lock(state.mutex);
     if (!state.salt) {
-        const auto secrets = LoadLevelSecrets(DefaultLevelSecretsPath());
+        const auto secrets = ResolveLevelSecrets();
         state.salt = secrets ? secrets->salt : std::string();
     }
     return *state.salt;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <utility>
 
 #include <fmt/format.h>
@@ -34,174 +35,168 @@ Cell StepOf(const ArrowData& arrow, std::int64_t xSize)
     return {0, dy > 0 ? 1 : -1};
 }
 
-// One dot of the board on a line: `major` names the row (or column), `minor` the place along it.
-struct LineDot {
-    std::int64_t major = 0;
-    std::int64_t minor = 0;
-    int owner = 0;
-    int seq = 0;  // registration order: when two geckos name one cell, the first keeps it
-};
+// The board's dots: the gecko on each cell, the first one where two name the same cell.
+constexpr std::int32_t NO_GECKO = -1;
 
-bool LineOrder(const LineDot& a, const LineDot& b)
+std::vector<std::int32_t> OwnerGrid(const LevelData& level, std::int64_t cellCount)
 {
-    if (a.major != b.major) {
-        return a.major < b.major;
-    }
-    if (a.minor != b.minor) {
-        return a.minor < b.minor;
-    }
-    return a.seq < b.seq;
-}
-
-void SortAndKeepFirst(std::vector<LineDot>& dots)
-{
-    std::sort(dots.begin(), dots.end(), LineOrder);
-    const auto last = std::unique(dots.begin(), dots.end(), [](const LineDot& a, const LineDot& b) {
-        return a.major == b.major && a.minor == b.minor;
-    });
-    dots.erase(last, dots.end());
-}
-
-// Who blocks whom at the start of the level. A gecko waits for every other gecko that has a dot on
-// its way out; one that has its own body on its way can never leave.
-struct BlockerGraph {
-    std::vector<int> waitsFor;
-    std::vector<std::uint8_t> selfBlocked;
-    std::vector<int> dependentStart;  // dependents of gecko b: dependents[dependentStart[b] .. dependentStart[b + 1])
-    std::vector<int> dependents;
-};
-
-BlockerGraph BuildBlockerGraph(const LevelData& level)
-{
-    const int count = static_cast<int>(level.Arrows.size());
-    BlockerGraph graph;
-    graph.waitsFor.assign(count, 0);
-    graph.selfBlocked.assign(count, 0);
-    graph.dependentStart.assign(count + 1, 0);
-
-    const std::int64_t xSize = level.XSize;
-    if (xSize <= 0 || level.YSize <= 0) {
-        // No board to lie on: nobody ever leaves.
-        graph.selfBlocked.assign(count, 1);
-        return graph;
-    }
-
-    std::vector<LineDot> rows;
-    std::vector<LineDot> columns;
-    int seq = 0;
-    for (int g = 0; g < count; ++g) {
+    std::vector<std::int32_t> owner(static_cast<std::size_t>(cellCount), NO_GECKO);
+    for (std::size_t g = 0; g < level.Arrows.size(); ++g) {
         for (const std::int32_t index : level.Arrows[g].Indices) {
-            const Cell c = CellOf(index, xSize);
-            rows.push_back({c.y, c.x, g, seq});
-            columns.push_back({c.x, c.y, g, seq});
-            ++seq;
-        }
-    }
-    SortAndKeepFirst(rows);
-    SortAndKeepFirst(columns);
-
-    const std::int64_t reach = std::max<std::int64_t>(level.XSize, level.YSize);
-    std::vector<std::pair<int, int>> edges;  // (blocker, waiter)
-    std::vector<int> seenBy(count, -1);
-    for (int g = 0; g < count; ++g) {
-        const ArrowData& arrow = level.Arrows[g];
-        if (arrow.Indices.empty()) {
-            continue;
-        }
-        const Cell head = CellOf(arrow.Indices[0], xSize);
-        const Cell step = StepOf(arrow, xSize);
-        const std::vector<LineDot>& line = step.x != 0 ? rows : columns;
-        const LineDot key{step.x != 0 ? head.y : head.x, step.x != 0 ? head.x : head.y, 0, -1};
-        const std::int64_t dir = step.x != 0 ? step.x : step.y;
-        const auto at = std::lower_bound(line.begin(), line.end(), key, LineOrder);
-        const std::ptrdiff_t headPos = at - line.begin();
-
-        const auto consider = [&](const LineDot& dot) {
-            if (dot.owner == g) {
-                graph.selfBlocked[g] = 1;
-            } else if (seenBy[dot.owner] != g) {
-                seenBy[dot.owner] = g;
-                edges.emplace_back(dot.owner, g);
-                ++graph.waitsFor[g];
-            }
-        };
-        if (dir > 0) {
-            for (std::ptrdiff_t i = headPos + 1; i < static_cast<std::ptrdiff_t>(line.size()); ++i) {
-                const LineDot& dot = line[i];
-                if (dot.major != key.major || dot.minor - key.minor > reach) {
-                    break;
-                }
-                consider(dot);
-            }
-        } else {
-            for (std::ptrdiff_t i = headPos - 1; i >= 0; --i) {
-                const LineDot& dot = line[i];
-                if (dot.major != key.major || key.minor - dot.minor > reach) {
-                    break;
-                }
-                consider(dot);
+            if (index >= 0 && index < cellCount && owner[static_cast<std::size_t>(index)] == NO_GECKO) {
+                owner[static_cast<std::size_t>(index)] = static_cast<std::int32_t>(g);
             }
         }
     }
-
-    for (const auto& [blocker, waiter] : edges) {
-        ++graph.dependentStart[blocker + 1];
-    }
-    for (int g = 0; g < count; ++g) {
-        graph.dependentStart[g + 1] += graph.dependentStart[g];
-    }
-    graph.dependents.resize(edges.size());
-    std::vector<int> fill(graph.dependentStart.begin(), graph.dependentStart.end() - 1);
-    for (const auto& [blocker, waiter] : edges) {
-        graph.dependents[fill[blocker]++] = waiter;
-    }
-    return graph;
+    return owner;
 }
 
+// A gecko's way out as a walk over cell indices: from the cell ahead of its head to the board's edge.
+struct Ray {
+    std::int64_t next = 0;   // index of the next cell to look at
+    std::int64_t stride = 0;
+    std::int64_t left = 0;   // cells still ahead
+};
+
+Ray RayOf(const ArrowData& arrow, std::int64_t xSize, std::int64_t ySize)
+{
+    Ray ray;
+    if (arrow.Indices.empty() || arrow.Indices[0] < 0 || arrow.Indices[0] >= xSize * ySize) {
+        return ray;  // no head on the board: nothing lies ahead
+    }
+    const Cell head = CellOf(arrow.Indices[0], xSize);
+    const Cell step = StepOf(arrow, xSize);
+    ray.stride = step.y * xSize + step.x;
+    ray.next = arrow.Indices[0] + ray.stride;
+    ray.left = step.x > 0 ? xSize - 1 - head.x : step.x < 0 ? head.x : step.y > 0 ? ySize - 1 - head.y : head.y;
+    return ray;
+}
+
+// Takes geckos away as their ways clear. Each gecko walks its way once: it stops at the first gecko
+// still lying ahead and waits for that one alone; when it leaves, the walk goes on from there. Geckos
+// freed by the same departure join the order by index, so the order is the wave order of the board.
 struct Peeling {
     LevelSolution solution;
     int freeAtStart = 0;
     int longestChain = 0;
 };
 
-// Takes away free geckos in waves of a worklist; a gecko's chain is one more than its longest blocker's.
-Peeling Peel(const LevelData& level, BlockerGraph graph)
-{
-    const int count = static_cast<int>(level.Arrows.size());
-    Peeling result;
-    std::vector<int>& order = result.solution.order;
-    order.reserve(count);
-    std::vector<int> chain(count, 1);
-    for (int g = 0; g < count; ++g) {
-        if (graph.waitsFor[g] == 0 && !graph.selfBlocked[g]) {
-            order.push_back(g);
-        }
-    }
-    result.freeAtStart = static_cast<int>(order.size());
-    for (std::size_t next = 0; next < order.size(); ++next) {
-        const int g = order[next];
-        result.longestChain = std::max(result.longestChain, chain[g]);
-        for (int i = graph.dependentStart[g]; i < graph.dependentStart[g + 1]; ++i) {
-            const int d = graph.dependents[i];
-            chain[d] = std::max(chain[d], chain[g] + 1);
-            if (--graph.waitsFor[d] == 0 && !graph.selfBlocked[d]) {
-                order.push_back(d);
-            }
-        }
-    }
-    result.solution.solvable = static_cast<int>(order.size()) == count;
-    if (!result.solution.solvable) {
-        std::vector<std::uint8_t> gone(count, 0);
-        for (const int g : order) {
-            gone[g] = 1;
-        }
-        for (int g = 0; g < count; ++g) {
-            if (!gone[g]) {
+class Peeler {
+public:
+    explicit Peeler(const LevelData& level) : m_level(level), m_count(static_cast<int>(level.Arrows.size())) {}
+
+    Peeling Run()
+    {
+        Peeling result;
+        if (m_level.XSize <= 0 || m_level.YSize <= 0) {
+            // No board to lie on: nobody ever leaves.
+            for (int g = 0; g < m_count; ++g) {
                 result.solution.stuck.push_back(g);
             }
+            result.solution.solvable = m_count == 0;
+            return result;
+        }
+        const std::int64_t xSize = m_level.XSize;
+        const std::int64_t ySize = m_level.YSize;
+        m_owner = OwnerGrid(m_level, xSize * ySize);
+        m_rays.resize(static_cast<std::size_t>(m_count));
+        m_chain.assign(static_cast<std::size_t>(m_count), 0);
+        m_gone.assign(static_cast<std::size_t>(m_count), 0);
+        m_firstWaiter.assign(static_cast<std::size_t>(m_count), NO_GECKO);
+        m_nextWaiter.assign(static_cast<std::size_t>(m_count), NO_GECKO);
+
+        std::vector<int>& order = result.solution.order;
+        order.reserve(static_cast<std::size_t>(m_count));
+        for (int g = 0; g < m_count; ++g) {
+            m_rays[static_cast<std::size_t>(g)] = RayOf(m_level.Arrows[static_cast<std::size_t>(g)], xSize, ySize);
+            if (Walk(g)) {
+                order.push_back(g);
+            }
+        }
+        result.freeAtStart = static_cast<int>(order.size());
+        std::vector<int> freed;
+        for (std::size_t next = 0; next < order.size(); ++next) {
+            const int g = order[next];
+            const auto gi = static_cast<std::size_t>(g);
+            m_chain[gi] += 1;
+            m_gone[gi] = 1;
+            result.longestChain = std::max(result.longestChain, m_chain[gi]);
+            freed.clear();
+            for (int w = m_firstWaiter[gi]; w != NO_GECKO;) {
+                const int after = m_nextWaiter[static_cast<std::size_t>(w)];
+                m_chain[static_cast<std::size_t>(w)] = std::max(m_chain[static_cast<std::size_t>(w)], m_chain[gi]);
+                if (Walk(w)) {
+                    freed.push_back(w);
+                }
+                w = after;
+            }
+            std::sort(freed.begin(), freed.end());
+            order.insert(order.end(), freed.begin(), freed.end());
+        }
+        result.solution.solvable = static_cast<int>(order.size()) == m_count;
+        if (!result.solution.solvable) {
+            for (int g = 0; g < m_count; ++g) {
+                if (!m_gone[static_cast<std::size_t>(g)]) {
+                    result.solution.stuck.push_back(g);
+                }
+            }
+        }
+        return result;
+    }
+
+private:
+    // Walks on until the way is clear (true) or a gecko still on the board lies ahead; the walker then
+    // waits for it (or, for its own body, for ever). m_chain holds the longest chain met so far.
+    bool Walk(int g)
+    {
+        Ray& ray = m_rays[static_cast<std::size_t>(g)];
+        int& chain = m_chain[static_cast<std::size_t>(g)];
+        for (; ray.left > 0; --ray.left, ray.next += ray.stride) {
+            const std::int32_t owner = m_owner[static_cast<std::size_t>(ray.next)];
+            if (owner == NO_GECKO) {
+                continue;
+            }
+            const auto oi = static_cast<std::size_t>(owner);
+            if (m_gone[oi]) {
+                chain = std::max(chain, m_chain[oi]);
+                continue;
+            }
+            if (owner != g) {
+                m_nextWaiter[static_cast<std::size_t>(g)] = m_firstWaiter[oi];
+                m_firstWaiter[oi] = g;
+            }
+            return false;
+        }
+        return true;
+    }
+
+    const LevelData& m_level;
+    const int m_count;
+    std::vector<std::int32_t> m_owner;
+    std::vector<Ray> m_rays;
+    std::vector<int> m_chain;
+    std::vector<std::uint8_t> m_gone;
+    std::vector<int> m_firstWaiter;  // waiters of a gecko, linked through m_nextWaiter
+    std::vector<int> m_nextWaiter;
+};
+
+Peeling Peel(const LevelData& level) { return Peeler(level).Run(); }
+
+// Whether any gecko has a cell of its own body on its way out (it could never leave).
+std::optional<int> FirstFacingItsBody(const LevelData& level)
+{
+    const std::int64_t xSize = level.XSize;
+    const std::int64_t ySize = level.YSize;
+    const std::vector<std::int32_t> owner = OwnerGrid(level, xSize * ySize);
+    for (std::size_t g = 0; g < level.Arrows.size(); ++g) {
+        Ray ray = RayOf(level.Arrows[g], xSize, ySize);
+        for (; ray.left > 0; --ray.left, ray.next += ray.stride) {
+            if (owner[static_cast<std::size_t>(ray.next)] == static_cast<std::int32_t>(g)) {
+                return static_cast<int>(g);
+            }
         }
     }
-    return result;
+    return std::nullopt;
 }
 
 std::string ListGeckos(const std::vector<int>& geckos)
@@ -272,13 +267,10 @@ std::optional<std::string> ValidateLevel(const LevelData& level)
                            owners[i - 1].second, owners[i].second);
     }
 
-    BlockerGraph graph = BuildBlockerGraph(level);
-    for (int g = 0; g < count; ++g) {
-        if (graph.selfBlocked[g]) {
-            return fmt::format("gecko {} faces its own body", g);
-        }
+    if (const auto g = FirstFacingItsBody(level)) {
+        return fmt::format("gecko {} faces its own body", *g);
     }
-    const LevelSolution solution = Peel(level, std::move(graph)).solution;
+    const LevelSolution solution = Peel(level).solution;
     if (!solution.solvable) {
         return fmt::format("unsolvable: gecko{} {} can never leave", solution.stuck.size() == 1 ? "" : "s",
                            ListGeckos(solution.stuck));
@@ -286,7 +278,7 @@ std::optional<std::string> ValidateLevel(const LevelData& level)
     return std::nullopt;
 }
 
-LevelSolution SolveLevel(const LevelData& level) { return Peel(level, BuildBlockerGraph(level)).solution; }
+LevelSolution SolveLevel(const LevelData& level) { return Peel(level).solution; }
 
 LevelMeasures MeasureLevel(const LevelData& level)
 {
@@ -308,7 +300,7 @@ LevelMeasures MeasureLevel(const LevelData& level)
         const auto distinct = std::unique(cells.begin(), cells.end()) - cells.begin();
         m.occupiedShare = static_cast<double>(distinct) / static_cast<double>(cellCount);
     }
-    const Peeling peeling = Peel(level, BuildBlockerGraph(level));
+    const Peeling peeling = Peel(level);
     m.freeAtStart = peeling.freeAtStart;
     m.longestBlockerChain = peeling.longestChain;
     m.suggested = SuggestDifficulty(m);

@@ -44,7 +44,7 @@ LevelProgressionConfig LoadConfigOrEmpty()
 }  // namespace
 
 LevelGenerator::LevelGenerator()
-    : LevelGenerator(LoadConfigOrEmpty(), LoadLevelSecrets(DefaultLevelSecretsPath()))
+    : LevelGenerator(LoadConfigOrEmpty(), ResolveLevelSecrets())
 {
 }
 
@@ -96,17 +96,18 @@ std::optional<LevelGenerator::Selection> LevelGenerator::SelectMainLevel(std::in
     const auto onboardingCount = static_cast<std::int64_t>(levelConfig.OnboardingLevelNames.size());
     if (i < onboardingCount) {
         return Selection{levelConfig.OnboardingLevelNames[static_cast<std::size_t>(i)], GetDifficultyPreset(i), -1,
-                         false, false};
+                         false, false, i};
     }
     const auto j = static_cast<std::int32_t>(i - onboardingCount);
     Selection selection;
     selection.difficulty = GetLevelDifficulty(j);
-    const std::int32_t frequency = levelConfig.ShapedLevelFrequency;
-    selection.isShaped = frequency == 0 ? j == 0 : j % frequency == 0;
+    selection.isShaped = IsShapedIndex(j, levelConfig.ShapedLevelFrequency);
     selection.bucketIdx = GetBucketIndex(selection.difficulty);
     selection.nameFromAsset = true;
     if (const LevelBucket* bucket = GetBucketByDifficulty(selection.difficulty)) {
         selection.path = GetLevelFromBucket(*bucket, selection.isShaped, j);
+        const auto count = static_cast<std::int32_t>((selection.isShaped ? bucket->ShapedLevelNames : bucket->LevelNames).size());
+        selection.listIndex = count > 0 ? j % count : -1;
     }
     return selection;
 }
@@ -133,7 +134,7 @@ std::optional<LevelGenerator::Selection> LevelGenerator::SelectChallengeLevel(st
     }
     const auto index = static_cast<std::int32_t>(k);
     return Selection{levelConfig.DailyLevelNames[static_cast<std::size_t>(index)], GetChallengeDifficulty(index), -1,
-                     false, false};
+                     false, false, index};
 }
 
 LevelContainer LevelGenerator::LoadSelection(const Selection& selection) const
@@ -235,8 +236,10 @@ std::optional<LevelData> LevelGenerator::LoadLevelData(const LevelAsset* levelAs
             spdlog::error("解密关卡失败: {}", levelAsset->name);
             return std::nullopt;
         }
-        auto level = LevelData::FromJson(*text);
+        std::string why;
+        auto level = LevelData::FromJson(*text, &why);
         if (!level) {
+            spdlog::error("Level file {}: {}", levelAsset->name, why);
             spdlog::error("解析关卡JSON失败: {}", levelAsset->name);
             return std::nullopt;
         }

@@ -30,9 +30,11 @@ public:
         bool isShaped = false;
         // Main levels after the onboarding are named after the loaded asset, the rest by their path.
         bool nameFromAsset = false;
+        // The entry of the list the path was taken from (onboarding, bucket or daily list); -1 if none.
+        std::int32_t listIndex = -1;
     };
 
-    // The progression config from its resource and the secrets from the level settings file.
+    // The progression config from its resource and the level secrets (ResolveLevelSecrets).
     LevelGenerator();
     // A given config; secrets absent means encrypted files cannot be opened (each attempt is logged).
     LevelGenerator(LevelProgressionConfig config, std::optional<LevelSecrets> secrets);
@@ -52,6 +54,8 @@ public:
     LevelDifficulty GetDifficultyPreset(std::int32_t levelIndex) const;
     LevelDifficulty GetLevelDifficulty(std::int32_t levelIndex) const;
     static LevelDifficulty GetChallengeDifficulty(std::int32_t levelIndex);
+    // Whether post-onboarding index j takes a shaped level: every frequency-th one, only the first for 0.
+    static bool IsShapedIndex(std::int64_t j, std::int32_t frequency) { return frequency == 0 ? j == 0 : j % frequency == 0; }
     // The first bucket of that difficulty, else (logged) the first bucket; null only without buckets.
     const LevelBucket* GetBucketByDifficulty(LevelDifficulty difficulty) const;
     std::int32_t GetBucketIndex(LevelDifficulty difficulty) const;

@@ -304,7 +304,7 @@ TEST(ShippedContent, IsWhatTheContentDescriptionMakes)
     if (!fs::exists(shipped / "LevelProgressionConfig.json")) {
         GTEST_SKIP() << "no content built yet";
     }
-    const auto secrets = LoadLevelSecrets(DefaultLevelSecretsPath());
+    const auto secrets = ResolveLevelSecrets();
     ASSERT_TRUE(secrets.has_value());
     std::string error;
     const auto plan = ContentPlan::Load(ContentBuilder::DefaultContentFile(), error);

@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <openssl/evp.h>
 
 #include "Levels/GameLevelLoaderDemo.h"
@@ -162,6 +164,7 @@ TEST_F(LevelFileForm, DamagedFilesAreLoggedAndGiveNoLevel)
     Bytes otherPassword = LevelFileEncryptor::Encrypt(LEVEL_JSON, "another password entirely");
     const std::string decryptFailed = "解密失败 lvl: ";
     const std::string hint = "\n可能密码错误或数据损坏";
+    const std::string refused = "Level file lvl: ";
     struct Case {
         const char* name;
         Bytes bytes;
@@ -170,16 +173,16 @@ TEST_F(LevelFileForm, DamagedFilesAreLoggedAndGiveNoLevel)
     const std::vector<Case> cases = {
         {"empty", {}, {"解密关卡失败: lvl"}},
         {"whitespace only", BytesOf("          \n"), {decryptFailed, "解密关卡失败: lvl"}},
-        {"one space", BytesOf(" "), {"解析关卡JSON失败: lvl"}},
+        {"one space", BytesOf(" "), {refused, "解析关卡JSON失败: lvl"}},
         {"truncated mid-block", Bytes(good.begin(), good.end() - 5), {decryptFailed, "解密关卡失败: lvl"}},
         {"truncated by a block", Bytes(good.begin(), good.end() - 16), {decryptFailed, "解密关卡失败: lvl"}},
         {"bit flipped", flipped, {decryptFailed, "解密关卡失败: lvl"}},
         {"last block flipped", lastBlockFlipped, {decryptFailed, "解密关卡失败: lvl"}},
         {"not gzip inside", AesWithoutGzip("#" + LEVEL_JSON), {decryptFailed, "解密关卡失败: lvl"}},
         {"other password", otherPassword, {decryptFailed, "解密关卡失败: lvl"}},
-        {"plain but not JSON", BytesOf("{ not json"), {"解析关卡JSON失败: lvl"}},
-        {"plain JSON of another shape", BytesOf(R"({"XSize":"wide"})"), {"解析关卡JSON失败: lvl"}},
-        {"gzip of non-JSON", LevelFileEncryptor::Encrypt("gecko", PASSWORD), {"解析关卡JSON失败: lvl"}},
+        {"plain but not JSON", BytesOf("{ not json"), {refused, "解析关卡JSON失败: lvl"}},
+        {"plain JSON of another shape", BytesOf(R"({"XSize":"wide"})"), {refused, "解析关卡JSON失败: lvl"}},
+        {"gzip of non-JSON", LevelFileEncryptor::Encrypt("gecko", PASSWORD), {refused, "解析关卡JSON失败: lvl"}},
     };
     const LevelGenerator generator(LevelProgressionConfig{}, LevelSecrets{PASSWORD, SALT});
     for (const Case& c : cases) {
@@ -197,6 +200,33 @@ TEST_F(LevelFileForm, DamagedFilesAreLoggedAndGiveNoLevel)
             }
         }
     }
+}
+
+// A container of 1 MB that would inflate to 1 GB stops at the bound, without taking the memory.
+TEST_F(LevelFileForm, ContainerThatInflatesBeyondTheBoundIsRefusedEarly)
+{
+    const Bytes member = JsonEncryption::CompressData(Bytes(1u << 20, ' '));
+    std::string bomb;
+    for (int i = 0; i < 1024; ++i) {
+        bomb.append(member.begin(), member.end());  // gzip members may follow one another
+    }
+    ASSERT_LT(bomb.size(), 2u << 20);
+    const LevelAsset asset{"bomb", AesWithoutGzip(bomb)};
+    const LevelGenerator generator(LevelProgressionConfig{}, LevelSecrets{PASSWORD, SALT});
+
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    const LogCapture log;
+    EXPECT_FALSE(generator.LoadLevelData(&asset).has_value());
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 100 * 1024) << "kilobytes of peak growth";
+    const auto errors = log.Errors();
+    ASSERT_EQ(errors.size(), 2u) << log.All();
+    EXPECT_NE(errors[0].find(fmt::format("gzip data inflates to more than {} bytes", JsonEncryption::MAX_INFLATED_BYTES)),
+              std::string::npos)
+        << errors[0];
+    EXPECT_EQ(errors[1], "解密关卡失败: bomb");
 }
 
 TEST_F(LevelFileForm, BothFormsLoadToTheSameLevel)

@@ -1,10 +1,15 @@
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <openssl/evp.h>
 
+#include "Levels/JsonEncryption.h"
 #include "Levels/LevelProgressionConfig.h"
 #include "Levels/LevelSecrets.h"
 #include "support/LogCapture.h"
@@ -50,24 +55,95 @@ TEST(LevelSecrets, BrokenSettingsAreLoggedWithoutTheirValues)
     }
 }
 
-TEST(LevelSecrets, DefaultPathFollowsGeckoConfigFileOrFolder)
+// Restores GECKO_CONFIG as it was.
+class GeckoConfigScope {
+public:
+    GeckoConfigScope()
+    {
+        if (const char* previous = std::getenv("GECKO_CONFIG")) {
+            m_saved = previous;
+        }
+    }
+    ~GeckoConfigScope()
+    {
+        if (m_saved) {
+            ::setenv("GECKO_CONFIG", m_saved->c_str(), 1);
+        } else {
+            ::unsetenv("GECKO_CONFIG");
+        }
+    }
+    GeckoConfigScope(const GeckoConfigScope&) = delete;
+    GeckoConfigScope& operator=(const GeckoConfigScope&) = delete;
+
+private:
+    std::optional<std::string> m_saved;
+};
+
+TEST(LevelSecrets, GeckoConfigFileOrFolderOverridesTheBuiltInCopy)
 {
-    const char* previous = std::getenv("GECKO_CONFIG");
-    const std::optional<std::string> saved = previous ? std::optional<std::string>(previous) : std::nullopt;
+    const GeckoConfigScope scope;
     const TempAssets dir;
-    const auto file = dir.Write("custom.json", "{}");
+    const auto file = dir.Write("custom.json", R"({"password":")" + SECRET + R"(","salt":"salt-of-18-chars!!"})");
+    dir.Write("levels.json", R"({"password":"other","salt":"other salt"})");
 
     ::setenv("GECKO_CONFIG", file.c_str(), 1);
-    EXPECT_EQ(DefaultLevelSecretsPath(), file);
-    ::setenv("GECKO_CONFIG", dir.Root().c_str(), 1);
-    EXPECT_EQ(DefaultLevelSecretsPath(), dir.Root() / "levels.json");
-    ::unsetenv("GECKO_CONFIG");
-    EXPECT_EQ(DefaultLevelSecretsPath().filename(), "levels.json");
-    EXPECT_EQ(DefaultLevelSecretsPath().parent_path().filename(), "config");
+    EXPECT_EQ(LevelSecretsOverridePath(), file);
+    const auto overridden = ResolveLevelSecrets();
+    ASSERT_TRUE(overridden.has_value());
+    EXPECT_EQ(overridden->password, SECRET);
 
-    if (saved) {
-        ::setenv("GECKO_CONFIG", saved->c_str(), 1);
+    ::setenv("GECKO_CONFIG", dir.Root().c_str(), 1);
+    EXPECT_EQ(LevelSecretsOverridePath(), dir.Root() / "levels.json");
+    ASSERT_TRUE(ResolveLevelSecrets().has_value());
+    EXPECT_EQ(ResolveLevelSecrets()->password, "other");
+
+    // An override that cannot be used gives none: it never falls back quietly to the built-in copy.
+    ::setenv("GECKO_CONFIG", (dir.Root() / "missing.json").c_str(), 1);
+    std::string error;
+    EXPECT_FALSE(ResolveLevelSecrets(error).has_value());
+    EXPECT_NE(error.find("missing.json cannot be read"), std::string::npos) << error;
+
+    ::unsetenv("GECKO_CONFIG");
+    EXPECT_FALSE(LevelSecretsOverridePath().has_value());
+    const auto builtIn = ResolveLevelSecrets();
+    ASSERT_TRUE(builtIn.has_value());
+    // Compared without printing: a failure must not show the shipped secrets.
+    EXPECT_TRUE(builtIn->password == BuiltInLevelSecrets()->password && builtIn->salt == BuiltInLevelSecrets()->salt);
+}
+
+// The build takes the secrets from config/levels.json and keeps them out of a plain look at the program;
+// the key it derived beforehand is the one the derivation gives.
+TEST(LevelSecrets, BuiltInCopyIsTheSettingsFileMaskedWithItsKeyKnown)
+{
+    const auto source = LoadLevelSecrets("config/levels.json");
+    const auto builtIn = BuiltInLevelSecrets();
+    if (!source) {
+        GTEST_SKIP() << "no config/levels.json in this tree";
     }
+    ASSERT_TRUE(builtIn.has_value());
+    EXPECT_TRUE(builtIn->password == source->password) << "(not printed)";
+    EXPECT_TRUE(builtIn->salt == source->salt) << "(not printed)";
+
+    std::ifstream in("/proc/self/exe", std::ios::binary);
+    const std::string program{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(program.size(), 0u);
+    EXPECT_TRUE(program.find(source->password) == std::string::npos) << "the password stands in the program";
+    EXPECT_TRUE(program.find(source->salt) == std::string::npos) << "the salt stands in the program";
+
+    using Quorzy::Tools::EncryptionTool::JsonEncryption;
+    JsonEncryption::SetSalt(builtIn->salt);
+    const auto encrypted = JsonEncryption::EncryptJson("{}", builtIn->password);
+    const auto key = JsonEncryption::DeriveKeyMaterial(builtIn->password, builtIn->salt);
+    const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
+                                                                               EVP_CIPHER_CTX_free);
+    ASSERT_EQ(EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, key.data(),
+                                 key.data() + JsonEncryption::KEY_SIZE),
+              1);
+    std::vector<unsigned char> plain(encrypted.size() + 16);
+    int n = 0;
+    int last = 0;
+    ASSERT_EQ(EVP_DecryptUpdate(ctx.get(), plain.data(), &n, encrypted.data(), static_cast<int>(encrypted.size())), 1);
+    EXPECT_EQ(EVP_DecryptFinal_ex(ctx.get(), plain.data() + n, &last), 1) << "the remembered key must be the derived one";
 }
 
 LevelProgressionConfig FullConfig()

@@ -79,12 +79,55 @@ TEST(LevelTool, CheckReportsEachBadFileAndSummary)
     const auto lines = Lines(run.out);
     ASSERT_EQ(lines.size(), 6u) << run.out;
     const auto root = (dir.Root() / "Levels/b/").string();
-    EXPECT_EQ(lines[0].rfind(root + "broken.json: is not valid JSON", 0), 0u) << lines[0];
+    EXPECT_EQ(lines[0].rfind(root + "broken.json: not valid JSON", 0), 0u) << lines[0];
     EXPECT_EQ(lines[1], root + "copy.bytes: is the same level as " + (dir.Root() / "Levels/a/good.json").string());
     EXPECT_EQ(lines[2].rfind(root + "dead.json: ", 0), 0u) << lines[2];
     EXPECT_EQ(lines[3].rfind(root + "outside.json: ", 0), 0u) << lines[3];
     EXPECT_EQ(lines[4].rfind(root + "wrong_key.bytes: cannot be decrypted: ", 0), 0u) << lines[4];
     EXPECT_EQ(lines[5], "7 levels checked, 5 failed");
+}
+
+// Files beyond the bounds a level may have are refused by check, which names the file and the member.
+TEST(LevelTool, CheckRefusesLevelsBeyondTheBoundsNamingFileAndMember)
+{
+    const TempAssets dir;
+    Quorzy::Tools::EncryptionTool::JsonEncryption::SetSalt(SALT);
+    struct Case {
+        std::string file;
+        std::string text;
+        std::string reason;
+    };
+    std::string longBody = "0";
+    for (std::size_t i = 0; i < LevelData::MAX_CELLS_PER_GECKO; ++i) {
+        longBody += ",0";
+    }
+    const std::vector<Case> cases = {
+        {"a_wide.json", R"({"XSize":4294967298,"YSize":2,"Arrows":[{"Indices":[2,1]}]})",
+         "XSize is 4294967298, outside the 32-bit range"},
+        {"b_negative.json", R"({"XSize":3,"YSize":-2,"Arrows":[]})", "YSize is -2; a board needs at least one row"},
+        {"c_off_board.bytes", R"({"XSize":3,"YSize":2,"Arrows":[{"Indices":[2,1]},{"Indices":[6,5]}]})",
+         "Arrows[1].Indices[0] is 6, a cell outside the 3x2 board"},
+        {"d_huge_board.json", R"({"XSize":3,"YSize":100000,"Arrows":[]})", "YSize is 100000, above the limit of 400"},
+        {"e_long_gecko.json", R"({"XSize":3,"YSize":2,"Arrows":[{"Indices":[)" + longBody + "]}]}",
+         "Arrows[0].Indices holds more than 4096 cells"},
+        {"f_big_index.json", R"({"XSize":3,"YSize":2,"Arrows":[{"Indices":[2,-4294967295]}]})",
+         "Arrows[0].Indices[1] is -4294967295, outside the 32-bit range"},
+    };
+    for (const Case& c : cases) {
+        if (c.file.ends_with(".bytes")) {
+            dir.Write("Levels/" + c.file, LevelFileEncryptor::Encrypt(c.text, PASSWORD));
+        } else {
+            dir.Write("Levels/" + c.file, c.text);
+        }
+    }
+    const ToolRun run = RunTool(levelstool::RunCheck, {(dir.Root() / "Levels").string()});
+    EXPECT_EQ(run.status, 1);
+    const auto lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), cases.size() + 1) << run.out;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string prefix = (dir.Root() / "Levels" / cases[i].file).string() + ": " + cases[i].reason;
+        EXPECT_EQ(lines[i].rfind(prefix, 0), 0u) << lines[i];
+    }
 }
 
 TEST(LevelTool, CheckPassesSoundLevelsInBothForms)

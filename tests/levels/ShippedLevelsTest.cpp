@@ -36,7 +36,7 @@ TEST(ShippedLevels, EveryMainLevelToFiveThousandAndEveryDayTo2027HasLevelData)
     }
     auto config = LevelProgressionConfig::Load();
     ASSERT_TRUE(config.has_value());
-    auto secrets = LoadLevelSecrets(DefaultLevelSecretsPath());
+    auto secrets = ResolveLevelSecrets();
     ASSERT_TRUE(secrets.has_value());
     const LevelGenerator generator(std::move(*config), std::move(*secrets));
 

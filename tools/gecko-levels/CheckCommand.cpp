@@ -1,12 +1,9 @@
 #include "CheckCommand.h"
 
 #include <algorithm>
-#include <atomic>
 #include <fstream>
-#include <functional>
 #include <ostream>
 #include <set>
-#include <thread>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -16,6 +13,7 @@
 #include "Levels/LevelAnalysis.h"
 #include "Levels/LevelGenerator.h"
 #include "Levels/LevelProgressionConfig.h"
+#include "ParallelFor.h"
 #include "ToolContext.h"
 
 namespace fs = std::filesystem;
@@ -29,29 +27,6 @@ struct Outcome {
     std::string reason;     // empty: the file passed
     std::string signature;  // the level's grid and cells, to find repeats
 };
-
-void ParallelFor(std::size_t count, const std::function<void(std::size_t)>& work)
-{
-    const std::size_t threads = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 16);
-    if (count < 2 || threads == 1) {
-        for (std::size_t i = 0; i < count; ++i) {
-            work(i);
-        }
-        return;
-    }
-    std::atomic<std::size_t> next{0};
-    std::vector<std::thread> pool;
-    for (std::size_t t = 0; t < std::min(threads, count); ++t) {
-        pool.emplace_back([&] {
-            for (std::size_t i = next++; i < count; i = next++) {
-                work(i);
-            }
-        });
-    }
-    for (std::thread& thread : pool) {
-        thread.join();
-    }
-}
 
 std::string Signature(const LevelData& level)
 {
@@ -100,17 +75,22 @@ std::vector<std::string> ProgressionProblems(const fs::path& file)
         problems.push_back(fmt::format("DailyLevelNames has {} entries, the daily cycle needs {}",
                                        config->DailyLevelNames.size(), LevelGenerator::DAILY_CYCLE));
     }
-    std::set<LevelDifficulty> chained;
-    for (const DifficultyCount& c : counts) {
-        chained.insert(c.Difficulty);
-    }
-    for (const LevelDifficulty difficulty : chained) {
+    // Every entry of the chain, and one round of the endless tail, must find a list with files in it.
+    std::set<std::pair<LevelDifficulty, bool>> reported;
+    const std::size_t frequency = static_cast<std::size_t>(std::max(1, config->ShapedLevelFrequency));
+    for (std::size_t j = 0; j < counts.size() + frequency; ++j) {
+        const LevelDifficulty difficulty = counts.empty() ? LevelDifficulty::Normal : counts[std::min(j, counts.size() - 1)].Difficulty;
+        const bool shaped = LevelGenerator::IsShapedIndex(static_cast<std::int64_t>(j), config->ShapedLevelFrequency);
+        if (counts.empty() || !reported.insert({difficulty, shaped}).second) {
+            continue;
+        }
         const auto bucket = std::find_if(config->LevelBuckets.begin(), config->LevelBuckets.end(),
                                          [&](const LevelBucket& b) { return b.Difficulty == difficulty; });
         if (bucket == config->LevelBuckets.end()) {
             problems.push_back(fmt::format("the chain uses {} but no bucket has it", ToString(difficulty)));
-        } else if (bucket->LevelNames.empty() || bucket->ShapedLevelNames.empty()) {
-            problems.push_back(fmt::format("the {} bucket has an empty level list", ToString(difficulty)));
+        } else if ((shaped ? bucket->ShapedLevelNames : bucket->LevelNames).empty()) {
+            problems.push_back(fmt::format("the {} bucket has no {} levels, yet a {} level draws from it",
+                                           ToString(difficulty), shaped ? "shaped" : "plain", shaped ? "shaped" : "plain"));
         }
     }
     const fs::path root = file.parent_path();

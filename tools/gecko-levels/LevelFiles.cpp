@@ -94,20 +94,20 @@ LevelFiles::Read LevelFiles::ReadLevel(const Entry& entry, ToolContext& context)
     if (!text) {
         return read;
     }
-    const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
-    if (doc.is_discarded()) {
-        read.error = "is not valid JSON";
+    std::string why;
+    read.level = LevelData::FromJson(*text, &why);
+    if (read.level) {
         return read;
     }
     // Other JSON assets may share a folder with levels; only named files must be levels.
-    if (!entry.named && (!doc.is_object() || (!doc.contains("Arrows") && !doc.contains("XSize")))) {
-        read.notALevel = true;
-        return read;
+    if (!entry.named) {
+        const nlohmann::json doc = nlohmann::json::parse(*text, nullptr, false);
+        if (!doc.is_discarded() && (!doc.is_object() || (!doc.contains("Arrows") && !doc.contains("XSize")))) {
+            read.notALevel = true;
+            return read;
+        }
     }
-    read.level = LevelData::FromJson(doc);
-    if (!read.level) {
-        read.error = "does not have the members of a level (XSize, YSize, Arrows of Indices)";
-    }
+    read.error = why;
     return read;
 }
 

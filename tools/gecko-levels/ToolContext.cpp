@@ -34,27 +34,25 @@ bool ToolContext::TakeOptions(std::vector<std::string>& args)
 const LevelSecrets* ToolContext::Secrets()
 {
     std::call_once(m_resolved, [this] {
+        std::string error;
         if (m_password && m_salt) {
             m_secrets = LevelSecrets{*m_password, *m_salt};
+        } else if (m_configFile) {
+            m_secrets = ReadLevelSecrets(*m_configFile, error);
         } else {
-            const std::filesystem::path file = m_configFile ? std::filesystem::path(*m_configFile)
-                                                            : DefaultLevelSecretsPath();
-            m_secrets = LoadLevelSecrets(file);
-            if (m_secrets) {
-                if (m_password) {
-                    m_secrets->password = *m_password;
-                }
-                if (m_salt) {
-                    m_secrets->salt = *m_salt;
-                }
-            } else {
-                m_err << "error: no level password and salt: give --password and --salt, or fix "
-                      << file.string() << "\n";
-            }
+            m_secrets = ResolveLevelSecrets(error);
         }
-        if (m_secrets) {
-            Quorzy::Tools::EncryptionTool::JsonEncryption::SetSalt(m_secrets->salt);
+        if (!m_secrets) {
+            m_err << "error: no level password and salt: " << error << "; or give --password and --salt\n";
+            return;
         }
+        if (m_password) {
+            m_secrets->password = *m_password;
+        }
+        if (m_salt) {
+            m_secrets->salt = *m_salt;
+        }
+        Quorzy::Tools::EncryptionTool::JsonEncryption::SetSalt(m_secrets->salt);
     });
     return m_secrets ? &*m_secrets : nullptr;
 }

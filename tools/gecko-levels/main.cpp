@@ -8,6 +8,7 @@
 
 #include "AnalysisCommands.h"
 #include "CheckCommand.h"
+#include "CoverageCommand.h"
 #include "CryptCommands.h"
 #include "ToolContext.h"
 #include "WhichCommand.h"
@@ -28,7 +29,11 @@ int Usage()
                  "  password LENGTH               a new random level password\n"
                  "  which --main N | --date YYYY-MM-DD [--assets DIR]\n"
                  "                                the file level selection gives\n"
-                 "The password and salt come from config/levels.json (or GECKO_CONFIG) unless given.\n";
+                 "  coverage [--main-upto N] [--days-from DATE --days-to DATE] [--list] [--plot FILE.svg]\n"
+                 "                                what selection makes of the shipped set: unreachable\n"
+                 "                                files, repeats, the curve; exit 1 on an unreachable file\n"
+                 "The password and salt are the ones built in from config/levels.json, unless a settings\n"
+                 "file is named by --config or GECKO_CONFIG, or --password and --salt are given.\n";
     return 2;
 }
 
@@ -66,6 +71,9 @@ int main(int argc, char** argv)
     }
     if (command == "password") {
         return levelstool::RunPassword(args, context, std::cout);
+    }
+    if (command == "coverage") {
+        return levelstool::RunCoverage(args, context, std::cout);
     }
     if (command == "which") {
         return levelstool::RunWhich(args, context, std::cout);

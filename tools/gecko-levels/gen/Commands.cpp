@@ -42,11 +42,12 @@ int BuildUsage(const std::string& error)
     if (!error.empty()) {
         std::cerr << "error: " << error << "\n";
     }
-    std::cerr << "usage: gecko-levels build-content [--content FILE] [--out ASSETS_DIR] [--jobs N]\n"
+    std::cerr << "usage: gecko-levels build-content [--content FILE] [--out ASSETS_DIR] [--jobs N] [--check]\n"
                  "  Regenerates every shipped level and LevelProgressionConfig from the content\n"
                  "  description (default " +
                      ContentBuilder::DefaultContentFile().string() +
-                     ") into the assets folder.\n";
+                     ") into the assets folder. --check lays the content out and reports how\n"
+                     "  level selection meets it (unreachable files, the first repeat) without making levels.\n";
     return 2;
 }
 
@@ -179,7 +180,7 @@ int RunGenerate(const std::vector<std::string>& args)
 
 int RunBuildContent(const std::vector<std::string>& args, const LevelSecrets& secrets)
 {
-    CommandArgs a(args, {"--content", "--out", "--jobs"}, {});
+    CommandArgs a(args, {"--content", "--out", "--jobs"}, {"--check"});
     const auto jobs = a.Number("--jobs");
     if (!a.Error().empty()) {
         return BuildUsage(a.Error());
@@ -193,6 +194,7 @@ int RunBuildContent(const std::vector<std::string>& args, const LevelSecrets& se
         options.assetsFolder = *out;
     }
     options.jobs = jobs ? static_cast<int>(*jobs) : 0;
+    options.checkOnly = a.Has("--check");
     return ContentBuilder::Run(options, secrets, std::cout, std::cerr);
 }
 

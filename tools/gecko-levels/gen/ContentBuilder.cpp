@@ -15,9 +15,11 @@
 
 #include "Levels/JsonEncryption.h"
 #include "Levels/LevelFileEncryptor.h"
+#include "Levels/LevelGenerator.h"
 #include "Levels/LevelProgressionConfig.h"
 #include "engine/res/Resources.h"
 #include "gen/ContentJobs.h"
+#include "gen/ContentLayout.h"
 #include "gen/ContentPlan.h"
 #include "gen/GenFolder.h"
 
@@ -31,24 +33,30 @@ using Quorzy::Tools::EncryptionTool::JsonEncryption;
 constexpr int MIN_DAILY = 300;  // the day list repeats its last 300 entries
 constexpr int RESEED_ROUNDS = 5;
 
-int OccupiedCells(const LevelJob& job)
-{
-    return static_cast<int>(job.measures.occupiedShare * job.measures.xSize * job.measures.ySize + 0.5);
-}
-
 // The plan must give the game what level selection needs.
-std::string CheckPlan(const ContentPlan& plan, const std::vector<LevelDifficulty>& chain)
+std::string CheckPlan(const ContentPlan& plan, const std::vector<ChainSlot>& chain)
 {
-    std::set<LevelDifficulty> bucketed;
+    std::map<LevelDifficulty, int> files;
     for (const BucketPlan& b : plan.buckets) {
-        if (!bucketed.insert(b.difficulty).second) {
+        if (files.count(b.difficulty)) {
             return fmt::format("two buckets are {}; level selection would only ever use the first",
                                ToString(b.difficulty));
         }
+        files[b.difficulty] = b.ordinary.count + b.shaped.count;
     }
-    for (const LevelDifficulty d : chain) {
-        if (!bucketed.count(d)) {
-            return fmt::format("the chain asks for {} but no bucket has that difficulty", ToString(d));
+    for (std::size_t j = 0; j < chain.size(); ++j) {
+        for (const LevelDifficulty d : chain[j].allowed) {
+            if (!files.count(d)) {
+                return fmt::format("the chain asks for {} but no bucket has that difficulty", ToString(d));
+            }
+        }
+        const bool shaped = LevelGenerator::IsShapedIndex(static_cast<std::int64_t>(j), plan.shapedLevelFrequency);
+        const auto bucket = std::find_if(plan.buckets.begin(), plan.buckets.end(),
+                                         [&](const BucketPlan& b) { return b.difficulty == chain[j].difficulty; });
+        if (bucket != plan.buckets.end() && (shaped ? bucket->shaped.count : bucket->ordinary.count) == 0) {
+            return fmt::format("level {} is a {} {} level, but that bucket has no {} levels",
+                               plan.onboarding.levels.size() + j + 1, shaped ? "shaped" : "plain",
+                               ToString(chain[j].difficulty), shaped ? "shaped" : "plain");
         }
     }
     if (plan.daily.count < MIN_DAILY) {
@@ -57,6 +65,15 @@ std::string CheckPlan(const ContentPlan& plan, const std::vector<LevelDifficulty
     }
     if (plan.shapedLevelFrequency <= 0) {
         return "ShapedLevelFrequency must be positive";
+    }
+    // Past its end the chain's last difficulty goes on for ever: its bucket must be the deepest.
+    const LevelDifficulty tail = chain.back().difficulty;
+    for (const auto& [difficulty, count] : files) {
+        if (difficulty != tail && count >= files[tail]) {
+            return fmt::format("the chain ends on {}, whose bucket has {} files, but the {} bucket has {}; the "
+                               "endless tail must draw from the bucket with the most files",
+                               ToString(tail), files[tail], ToString(difficulty), count);
+        }
     }
     return {};
 }
@@ -137,67 +154,6 @@ std::string MakeUnique(std::vector<LevelJob>& jobs, const LevelSecrets& secrets,
     return {};
 }
 
-LevelProgressionConfig Assemble(const ContentPlan& plan, const std::vector<LevelJob>& jobs,
-                                const std::vector<LevelDifficulty>& chain)
-{
-    LevelProgressionConfig config;
-    config.ShapedLevelFrequency = plan.shapedLevelFrequency;
-    config.LevelBuckets.resize(plan.buckets.size());
-    std::vector<std::pair<int, int>> cells(plan.buckets.size(), {-1, -1});
-    for (std::size_t b = 0; b < plan.buckets.size(); ++b) {
-        config.LevelBuckets[b].Difficulty = plan.buckets[b].difficulty;
-    }
-    for (const LevelJob& job : jobs) {
-        switch (job.group) {
-        case LevelGroup::Onboarding: config.OnboardingLevelNames.push_back(job.resource); break;
-        case LevelGroup::Daily: config.DailyLevelNames.push_back(job.resource); break;
-        case LevelGroup::Ordinary:
-            config.LevelNames.push_back(job.resource);
-            config.LevelBuckets[job.bucket].LevelNames.push_back(job.resource);
-            break;
-        case LevelGroup::Shaped:
-            config.ShapedLevelNames.push_back(job.resource);
-            config.LevelBuckets[job.bucket].ShapedLevelNames.push_back(job.resource);
-            break;
-        }
-        if (job.bucket >= 0) {
-            auto& [lo, hi] = cells[job.bucket];
-            const int n = OccupiedCells(job);
-            lo = lo < 0 ? n : std::min(lo, n);
-            hi = std::max(hi, n);
-        }
-    }
-    for (std::size_t b = 0; b < plan.buckets.size(); ++b) {
-        config.LevelBuckets[b].MinCellCount = static_cast<float>(std::max(0, cells[b].first));
-        config.LevelBuckets[b].MaxCellCount = static_cast<float>(std::max(0, cells[b].second));
-        if (b + 1 < plan.buckets.size()) {
-            config.BucketCutoffs.push_back(std::max(0, cells[b].second));
-        }
-    }
-    for (std::size_t i = 0; i < plan.onboarding.levels.size(); ++i) {
-        if (const auto d = plan.onboarding.levels[i].difficulty) {
-            config.OnboardingDifficulties.push_back({static_cast<std::int32_t>(i + 1), *d});
-        }
-    }
-    std::size_t at = 0;
-    for (const ChainPhase& phase : plan.chain) {
-        const auto first = chain.begin() + static_cast<std::ptrdiff_t>(at);
-        const auto last = first + phase.count;
-        config.DifficultyPattern.push_back({*std::min_element(first, last), *std::max_element(first, last)});
-        at += phase.count;
-    }
-    std::array<int, 4> running{};
-    for (const LevelDifficulty d : chain) {
-        config.DifficultyChain.Counts.push_back({d, ++running[static_cast<std::size_t>(d)]});
-    }
-    for (std::size_t d = 0; d < running.size(); ++d) {
-        if (running[d] > 0) {
-            config.DifficultyChain.TotalCounts.push_back({static_cast<LevelDifficulty>(d), running[d]});
-        }
-    }
-    return config;
-}
-
 std::string WriteFile(const fs::path& file, const void* data, std::size_t size)
 {
     std::error_code ec;
@@ -243,12 +199,34 @@ int ContentBuilder::Run(const Options& options, const LevelSecrets& secrets, std
         err << "error: " << error << "\n";
         return 1;
     }
-    const std::vector<LevelDifficulty> chain = plan->ChainDifficulties();
-    if (const std::string fault = CheckPlan(*plan, chain); !fault.empty()) {
+    if (const std::string fault = CheckPlan(*plan, plan->ChainSlots()); !fault.empty()) {
         err << "error: " << options.contentFile.string() << ": " << fault << "\n";
         return 1;
     }
-    auto jobs = ContentJobs::Plan(*plan, plan->baseFolder / "shapes", error);
+    // The files' names and the chain first: the layout decides where each file's board stands.
+    const auto named = ContentJobs::Plan(*plan, plan->baseFolder / "shapes", error);
+    if (!named) {
+        err << "error: " << error << "\n";
+        return 1;
+    }
+    const ContentLayout layout = ContentLayout::Make(*plan, *named);
+    if (options.checkOnly) {
+        out << fmt::format("{} files; chain of {} entries, {} moved off their design; {} unreachable{}{}\n",
+                           named->size(), layout.chain.size(), layout.changed, layout.unreachable.size(),
+                           layout.unreachable.empty() ? "" : " (first " + layout.unreachable.front() + ")",
+                           layout.firstRepeat ? fmt::format("; first repeat: level {} uses {} of level {}",
+                                                            layout.firstRepeat->level, layout.firstRepeat->path,
+                                                            layout.firstRepeat->earlier)
+                                              : std::string());
+    }
+    if (const std::string fault = layout.Fault(); !fault.empty()) {
+        err << "error: " << options.contentFile.string() << ": " << fault << "; nothing was written\n";
+        return 1;
+    }
+    if (options.checkOnly) {
+        return 0;
+    }
+    auto jobs = ContentJobs::Plan(*plan, plan->baseFolder / "shapes", error, layout.progress);
     if (!jobs) {
         err << "error: " << error << "\n";
         return 1;
@@ -282,7 +260,7 @@ int ContentBuilder::Run(const Options& options, const LevelSecrets& secrets, std
         return 1;
     }
 
-    const LevelProgressionConfig config = Assemble(*plan, *jobs, chain);
+    const LevelProgressionConfig config = ContentLayout::Config(*plan, *jobs, layout.chain);
     const std::string configText = config.ToJson().dump(1) + "\n";
     const auto reread = LevelProgressionConfig::FromJsonText(configText);
     if (!reread || !(*reread == config)) {
@@ -334,8 +312,17 @@ int ContentBuilder::Run(const Options& options, const LevelSecrets& secrets, std
         out << fmt::format("  largest: {} {}x{}, {} geckos, chain {}\n", largest->resource, largest->measures.xSize,
                            largest->measures.ySize, largest->measures.geckos, largest->measures.longestBlockerChain);
     }
-    out << fmt::format("  chain of {} entries, shaped level every {}; took {:.1f} s\n", chain.size(),
-                       plan->shapedLevelFrequency, seconds);
+    out << fmt::format("  chain of {} entries ({} moved off their design to reach every file), shaped level every {}\n",
+                       layout.chain.size(), layout.changed, plan->shapedLevelFrequency);
+    if (layout.firstRepeat) {
+        out << fmt::format("  first repeat: level {} uses the file of level {}; longest run without one: levels {} to {}\n",
+                           layout.firstRepeat->level, layout.firstRepeat->earlier,
+                           layout.longestWithoutRepeat.first, layout.longestWithoutRepeat.last);
+    }
+    const int unmatched = static_cast<int>(std::count_if(jobs->begin(), jobs->end(), [](const LevelJob& j) {
+        return !j.sketch.empty() ? false : !j.warning.empty();
+    }));
+    out << fmt::format("  {} levels measure another difficulty than their label; took {:.1f} s\n", unmatched, seconds);
     return 0;
 }
 

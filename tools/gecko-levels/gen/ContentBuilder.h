@@ -18,6 +18,7 @@ public:
         std::filesystem::path contentFile;
         std::filesystem::path assetsFolder;  // empty: the game's assets folder
         int jobs = 0;                        // 0: one per core
+        bool checkOnly = false;              // lay the content out and report, make and write nothing
     };
 
     static std::filesystem::path DefaultContentFile();

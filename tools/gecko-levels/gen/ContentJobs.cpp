@@ -76,11 +76,59 @@ void Seed(LevelJob& job, std::uint64_t planSeed)
     job.request.seed = Rng::Mix(planSeed, Fnv1a(job.resource));
 }
 
+constexpr int MATCH_ROUNDS = 8;
+constexpr double MORE_GECKOS = 1.18;
+constexpr double FEWER_GECKOS = 0.86;
+constexpr double FULL_BOARD = 0.92;  // fewer geckos than this share of the wanted number: the board is full
+constexpr double GROWTH = 1.07;
+constexpr int LARGEST_SIDE = 60;
+
+// Builds until the level's measures suggest the difficulty it will be labelled with: an easier one gets
+// more geckos (and a bigger board once the board is full), a harder one fewer. Each round has its own seed.
+void BuildToDifficulty(LevelJob& job)
+{
+    BuildRequest request = job.request;
+    const std::uint64_t seed = request.seed;
+    for (int round = 0;; ++round) {
+        BuildResult result = LevelBuilder::Build(request);
+        job.level = std::move(result.level);
+        job.measures = result.measures;
+        job.rounds = round + 1;
+        const int wanted = static_cast<int>(request.difficulty);
+        const int got = static_cast<int>(job.measures.suggested);
+        if (got == wanted || round + 1 >= MATCH_ROUNDS) {
+            if (got != wanted) {
+                job.warning = fmt::format("measures {} after {} builds, wanted {}", ToString(job.measures.suggested),
+                                          MATCH_ROUNDS, ToString(request.difficulty));
+            }
+            return;
+        }
+        if (got < wanted) {
+            if (job.measures.geckos < FULL_BOARD * request.geckos) {
+                const int w = std::min(LARGEST_SIDE, std::max(request.mask.Width() + 1, Round(request.mask.Width() * GROWTH)));
+                const int h = std::min(LARGEST_SIDE, std::max(request.mask.Height() + 1, Round(request.mask.Height() * GROWTH)));
+                const double perCell = static_cast<double>(request.geckos) / std::max(1, request.mask.InsideCount());
+                request.mask = request.mask.Scaled(w, h);
+                request.geckos = std::max(1, Round(perCell * request.mask.InsideCount()));
+            }
+            request.geckos = std::max(request.geckos + 1, Round(request.geckos * MORE_GECKOS));
+        } else {
+            request.geckos = std::max(1, std::min(request.geckos - 1, Round(request.geckos * FEWER_GECKOS)));
+        }
+        request.seed = Rng::Mix(seed, static_cast<std::uint64_t>(round) + 1);
+    }
+}
+
 }  // namespace
 
 std::optional<std::vector<LevelJob>> ContentJobs::Plan(const ContentPlan& plan,
-                                                       const std::filesystem::path& shapesFolder, std::string& error)
+                                                       const std::filesystem::path& shapesFolder, std::string& error,
+                                                       const std::map<std::string, double>& progress)
 {
+    const auto placeOf = [&](const std::string& resource, int i, int count) {
+        const auto it = progress.find(resource);
+        return it != progress.end() ? it->second : Progress(i, count);
+    };
     std::vector<LevelJob> jobs;
     const OnboardingPlan& onboarding = plan.onboarding;
     for (std::size_t i = 0; i < onboarding.levels.size(); ++i) {
@@ -116,7 +164,7 @@ std::optional<std::vector<LevelJob>> ContentJobs::Plan(const ContentPlan& plan,
             job.request.difficulty = bucket.difficulty;
             Seed(job, plan.seed);
             Rng rng(job.request.seed);
-            Rectangle(job, Along(bucket.ordinary.from, bucket.ordinary.to, Progress(i, bucket.ordinary.count)),
+            Rectangle(job, Along(bucket.ordinary.from, bucket.ordinary.to, placeOf(job.resource, i, bucket.ordinary.count)),
                       bucket.ordinary.from, bucket.ordinary.to, rng);
             jobs.push_back(std::move(job));
         }
@@ -130,7 +178,7 @@ std::optional<std::vector<LevelJob>> ContentJobs::Plan(const ContentPlan& plan,
             job.request.difficulty = bucket.difficulty;
             Seed(job, plan.seed);
             Shaped(job, shapes.at(job.shape),
-                   Along(bucket.shaped.from, bucket.shaped.to, Progress(i, bucket.shaped.count)));
+                   Along(bucket.shaped.from, bucket.shaped.to, placeOf(job.resource, i, bucket.shaped.count)));
             jobs.push_back(std::move(job));
         }
     }
@@ -177,9 +225,7 @@ void ContentJobs::Make(LevelJob& job)
                                       clash->second);
         }
     } else {
-        BuildResult result = LevelBuilder::Build(job.request);
-        job.level = std::move(result.level);
-        job.measures = result.measures;
+        BuildToDifficulty(job);
     }
     if (const auto fault = ValidateLevel(job.level)) {
         job.fault = *fault;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -33,6 +34,7 @@ struct LevelJob {
     std::string fault;
     std::string warning;  // worth a look, not a reason to stop
     double seconds = 0;
+    int rounds = 1;       // builds until the measures told the wanted difficulty
 
     std::string FileName() const { return resource + (plain ? ".json" : ".bytes"); }
 };
@@ -40,9 +42,13 @@ struct LevelJob {
 // The list of every level a content description asks for, in config order.
 class ContentJobs {
 public:
+    // `progress` places each ordinary and shaped file on its bucket's ramp of boards (0: the first board,
+    // 1: the last), by resource path; files it does not name are placed by their place in the list.
     static std::optional<std::vector<LevelJob>> Plan(const ContentPlan& plan, const std::filesystem::path& shapesFolder,
-                                                     std::string& error);
-    // Makes the level of a job (or reads its sketch) and checks it; a fault is left in job.fault.
+                                                     std::string& error,
+                                                     const std::map<std::string, double>& progress = {});
+    // Makes the level of a job (or reads its sketch) and checks it; a fault is left in job.fault. A generated
+    // level is made again, bigger or smaller, until its measures tell the difficulty it is labelled with.
     static void Make(LevelJob& job);
     // Makes every job on a pool of threads. `finish` runs on the thread that made the job, `report`
     // after it one call at a time. Each level depends only on its own seed, so the result is the same

@@ -1,11 +1,14 @@
 #include "gen/ContentPlan.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
+
+#include "Levels/LevelGenerator.h"
 
 namespace levelgen {
 
@@ -172,7 +175,9 @@ ContentPlan Read(const json& doc, const std::filesystem::path& baseFolder)
         b.difficulty = Difficulty(buckets[i], "Difficulty", at);
         b.folder = Folder(buckets[i], "Folder", at);
         b.ordinary = Series(buckets[i], "Ordinary", at, false);
-        b.shaped = Series(buckets[i], "Shaped", at, true);
+        if (buckets[i].contains("Shaped")) {
+            b.shaped = Series(buckets[i], "Shaped", at, true);
+        }
         plan.buckets.push_back(std::move(b));
     }
 
@@ -199,7 +204,14 @@ ContentPlan Read(const json& doc, const std::filesystem::path& baseFolder)
         const std::string at = fmt::format("content.Chain[{}]", i);
         ChainPhase phase;
         phase.count = Int(chain[i], "Count", at, 1, 100000);
-        phase.base = Difficulty(chain[i], "Base", at);
+        if (chain[i].contains("Pattern")) {
+            phase.pattern = String(chain[i], "Pattern", at);
+            if (phase.pattern.find_first_not_of("NHSXnhs") != std::string::npos) {
+                throw PlanError(at + ".Pattern may hold only the letters N H S X n h s");
+            }
+        } else {
+            phase.base = Difficulty(chain[i], "Base", at);
+        }
         if (chain[i].contains("Accents")) {
             const json& accents = chain[i]["Accents"];
             if (!accents.is_array()) {
@@ -214,7 +226,26 @@ ContentPlan Read(const json& doc, const std::filesystem::path& baseFolder)
                 phase.accents.push_back(accent);
             }
         }
+        if (chain[i].contains("Rest")) {
+            phase.rest = Difficulty(chain[i], "Rest", at);
+            phase.maxStreak = Int(chain[i], "MaxStreak", at, 1, 1000);
+        }
         plan.chain.push_back(std::move(phase));
+    }
+    if (doc.contains("ChainRules")) {
+        const json& rules = doc["ChainRules"];
+        const std::string at = "content.ChainRules";
+        plan.rules.noRepeatBefore = IntOr(rules, "NoRepeatBefore", at, 0, 1000000, 0);
+        plan.rules.minBossGap = IntOr(rules, "MinBossGap", at, 0, 1000, 0);
+        if (rules.contains("ShapedAtMost")) {
+            plan.rules.shapedAtMost = Difficulty(rules, "ShapedAtMost", at);
+        }
+        if (rules.contains("RestAfterBoss")) {
+            if (!rules["RestAfterBoss"].is_boolean()) {
+                throw PlanError(at + ".RestAfterBoss must be true or false");
+            }
+            plan.rules.restAfterBoss = rules["RestAfterBoss"].get<bool>();
+        }
     }
     return plan;
 }
@@ -253,19 +284,51 @@ std::optional<ContentPlan> ContentPlan::Load(const std::filesystem::path& file, 
     return plan;
 }
 
+std::vector<ChainSlot> ContentPlan::ChainSlots() const
+{
+    using D = LevelDifficulty;
+    const auto fromLetter = [](char letter) -> ChainSlot {
+        switch (letter) {
+        case 'N': return {D::Normal, {D::Normal}};
+        case 'H': return {D::Hard, {D::Hard}};
+        case 'S': return {D::SuperHard, {D::SuperHard}};
+        case 'X': return {D::Nightmare, {D::Nightmare}};
+        case 'n': return {D::Normal, {D::Normal, D::Hard}};
+        case 'h': return {D::Hard, {D::Hard, D::Normal}};
+        case 's': return {D::SuperHard, {D::SuperHard, D::Hard}};
+        default: return {D::Normal, {D::Normal}};
+        }
+    };
+    std::vector<ChainSlot> out;
+    for (const ChainPhase& phase : chain) {
+        for (int i = 0; i < phase.count; ++i) {
+            ChainSlot slot = phase.pattern.empty()
+                                 ? ChainSlot{phase.base, {phase.base}}
+                                 : fromLetter(phase.pattern[static_cast<std::size_t>(i) % phase.pattern.size()]);
+            for (const ChainAccent& accent : phase.accents) {
+                if (i >= accent.offset && (i - accent.offset) % accent.every == 0) {
+                    slot = {accent.difficulty, {accent.difficulty}};
+                }
+            }
+            const auto cap = rules.shapedAtMost;
+            if (cap && LevelGenerator::IsShapedIndex(static_cast<std::int64_t>(out.size()), shapedLevelFrequency)) {
+                slot.difficulty = std::min(slot.difficulty, *cap);
+                for (LevelDifficulty& d : slot.allowed) {
+                    d = std::min(d, *cap);
+                }
+                slot.allowed.erase(std::unique(slot.allowed.begin(), slot.allowed.end()), slot.allowed.end());
+            }
+            out.push_back(std::move(slot));
+        }
+    }
+    return out;
+}
+
 std::vector<LevelDifficulty> ContentPlan::ChainDifficulties() const
 {
     std::vector<LevelDifficulty> out;
-    for (const ChainPhase& phase : chain) {
-        for (int i = 0; i < phase.count; ++i) {
-            LevelDifficulty d = phase.base;
-            for (const ChainAccent& accent : phase.accents) {
-                if (i >= accent.offset && (i - accent.offset) % accent.every == 0) {
-                    d = accent.difficulty;
-                }
-            }
-            out.push_back(d);
-        }
+    for (const ChainSlot& slot : ChainSlots()) {
+        out.push_back(slot.difficulty);
     }
     return out;
 }
