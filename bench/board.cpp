@@ -25,8 +25,8 @@
 
 namespace {
 
-// The largest shipped level: 60 x 60 cells, 1066 geckos.
-constexpr const char* LARGEST_LEVEL = "Levels/Nightmare/nightmare_063";
+// The largest shipped level: 60 x 60 cells, 1040 geckos (main level 2867; `gecko-levels coverage` names it).
+constexpr const char* LARGEST_LEVEL = "Levels/Nightmare/nightmare_134";
 constexpr int CRAWLING = 50;
 
 const LevelData& Largest()

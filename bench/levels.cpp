@@ -138,6 +138,16 @@ void BM_ParseLevel(benchmark::State& state)
 }
 BENCHMARK(BM_ParseLevel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The progression config as the game loads it once at start.
+void BM_LoadProgressionConfig(benchmark::State& state)
+{
+    for (auto _ : state) {
+        auto config = LevelProgressionConfig::Load();
+        benchmark::DoNotOptimize(config);
+    }
+}
+BENCHMARK(BM_LoadProgressionConfig)->Unit(benchmark::kMillisecond);
+
 void BM_KeyDerivation(benchmark::State& state)
 {
     for (auto _ : state) {

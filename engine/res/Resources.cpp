@@ -141,8 +141,12 @@ std::optional<nlohmann::json> Resources::LoadJson(std::string_view path)
     if (!file) {
         return std::nullopt;
     }
+    // Parsed from memory: reading a stream one character at a time costs more than the parse itself.
     std::ifstream in(*file, std::ios::binary);
-    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string bytes = std::move(text).str();
+    nlohmann::json doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (doc.is_discarded()) {
         spdlog::error("Resource {} is not valid JSON", file->string());
         return std::nullopt;

@@ -19,6 +19,7 @@
 #include "engine/res/Resources.h"
 #include "gen/ContentBuilder.h"
 #include "gen/ContentJobs.h"
+#include "gen/ContentLayout.h"
 #include "gen/ContentPlan.h"
 
 namespace {
@@ -56,7 +57,8 @@ json Series(const std::string& prefix, int count, int plain, bool shaped)
     return s;
 }
 
-// A small but complete description: one drawn level, two buckets, the fewest day levels allowed.
+// A small but complete description: one drawn level, three buckets, the fewest day levels allowed, and a
+// chain of twelve that reaches every file (shaped levels every third: entries 0, 3, 6, 9, then the tail).
 json SmallContent()
 {
     return {
@@ -69,15 +71,15 @@ json SmallContent()
         {"Buckets",
          {{{"Difficulty", "Normal"},
            {"Folder", "Levels/Easy"},
-           {"Ordinary", Series("easy", 4, 1, false)},
-           {"Shaped", Series("easy_shaped", 2, 0, true)}},
+           {"Ordinary", Series("easy", 2, 1, false)},
+           {"Shaped", Series("easy_shaped", 1, 0, true)}},
           {{"Difficulty", "Hard"},
            {"Folder", "Levels/Tough"},
-           {"Ordinary", Series("tough", 3, 0, false)},
+           {"Ordinary", Series("tough", 4, 0, false)},
            {"Shaped", Series("tough_shaped", 2, 1, true)}},
           {{"Difficulty", "SuperHard"},
            {"Folder", "Levels/Tougher"},
-           {"Ordinary", Series("tougher", 2, 0, false)},
+           {"Ordinary", Series("tougher", 1, 0, false)},
            {"Shaped", Series("tougher_shaped", 1, 0, true)}}}},
         {"Daily",
          {{"Folder", "Levels/Days"},
@@ -86,13 +88,7 @@ json SmallContent()
           {"PlainCount", 2},
           {"Even", {{"Difficulty", "Hard"}, {"From", Step(5, 6, 6)}, {"To", Step(7, 8, 10)}}},
           {"Odd", {{"Difficulty", "Normal"}, {"From", Step(5, 6, 6)}, {"To", Step(7, 8, 10)}}}}},
-        {"Chain",
-         {{{"Count", 8},
-           {"Base", "Normal"},
-           {"Accents",
-            {{{"Every", 3}, {"Offset", 2}, {"Difficulty", "Hard"}},
-             {{"Every", 4}, {"Difficulty", "SuperHard"}}}}},
-          {{"Count", 2}, {"Base", "Hard"}}}},
+        {"Chain", {{{"Count", 12}, {"Pattern", "SNNNHSHNHHNH"}}}},
     };
 }
 
@@ -166,24 +162,24 @@ TEST_F(ContentFolder, BuildsEveryLevelAndAConfigThatNamesThem)
     EXPECT_EQ(config->ShapedLevelFrequency, 3);
     ASSERT_EQ(config->LevelBuckets.size(), 3u);
     EXPECT_EQ(config->LevelBuckets[0].Difficulty, LevelDifficulty::Normal);
-    EXPECT_EQ(config->LevelBuckets[0].LevelNames.size(), 4u);
-    EXPECT_EQ(config->LevelBuckets[0].ShapedLevelNames.size(), 2u);
+    EXPECT_EQ(config->LevelBuckets[0].LevelNames.size(), 2u);
+    EXPECT_EQ(config->LevelBuckets[0].ShapedLevelNames.size(), 1u);
     EXPECT_EQ(config->LevelBuckets[1].LevelNames.front(), "Levels/Tough/tough_001");
     EXPECT_LE(config->LevelBuckets[1].MinCellCount, config->LevelBuckets[1].MaxCellCount);
-    EXPECT_EQ(config->LevelNames.size(), 9u);
-    EXPECT_EQ(config->ShapedLevelNames.size(), 5u);
+    EXPECT_EQ(config->LevelNames.size(), 7u);
+    EXPECT_EQ(config->ShapedLevelNames.size(), 4u);
     ASSERT_EQ(config->DailyLevelNames.size(), 300u);
     EXPECT_EQ(config->DailyLevelNames[0], "Levels/Days/day_000");
 
-    // Later accents win; offsets count within the phase; the next phase starts afresh.
+    // Every entry of this chain is firm, and already reaches every file: the planner keeps it.
     std::vector<LevelDifficulty> chain;
     for (const DifficultyCount& c : config->DifficultyChain.Counts) {
         chain.push_back(c.Difficulty);
     }
     using D = LevelDifficulty;
-    EXPECT_EQ(chain, (std::vector<D>{D::SuperHard, D::Normal, D::Hard, D::Normal, D::SuperHard, D::Hard, D::Normal,
-                                     D::Normal, D::Hard, D::Hard}));
-    ASSERT_EQ(config->DifficultyPattern.size(), 2u);
+    EXPECT_EQ(chain, (std::vector<D>{D::SuperHard, D::Normal, D::Normal, D::Normal, D::Hard, D::SuperHard, D::Hard,
+                                     D::Normal, D::Hard, D::Hard, D::Normal, D::Hard}));
+    ASSERT_EQ(config->DifficultyPattern.size(), 1u);
     EXPECT_EQ(config->DifficultyPattern[0].Max, D::SuperHard);
 
     std::vector<std::string> all = config->OnboardingLevelNames;
@@ -201,7 +197,7 @@ TEST_F(ContentFolder, BuildsEveryLevelAndAConfigThatNamesThem)
         plainFiles += plain ? 1 : 0;
     }
     EXPECT_EQ(distinct.size(), all.size()) << "two levels are the same";
-    EXPECT_EQ(plainFiles, 1 + 1 + 0 + 0 + 1 + 2);  // onboarding, then each series' PlainCount
+    EXPECT_EQ(plainFiles, 1 + 1 + 0 + 0 + 1 + 0 + 0 + 2);  // onboarding, then each series' PlainCount
 }
 
 TEST_F(ContentFolder, SameDescriptionBuildsTheSameLevelsAndClearsOldOnes)
@@ -229,36 +225,38 @@ TEST_F(ContentFolder, FaultyDescriptionWritesNothing)
         const char* error;
     };
     std::vector<Case> cases;
-    {
+    const auto with = [](const char* name, auto change, const char* error) {
         json c = SmallContent();
-        c["Chain"][1]["Base"] = "Nightmare";  // no bucket is Nightmare
-        cases.push_back({"chain without bucket", c, "no bucket has that difficulty"});
-    }
-    {
-        json c = SmallContent();
-        c["Daily"]["Count"] = 299;
-        cases.push_back({"too few days", c, "at least 300"});
-    }
-    {
-        json c = SmallContent();
-        c["Buckets"][1]["Folder"] = "Levels/../../outside";
-        cases.push_back({"folder climbs out", c, "must be a folder below Levels/"});
-    }
-    {
-        json c = SmallContent();
-        c["Buckets"][0]["Shaped"]["Shapes"] = {"no_such_shape"};
-        cases.push_back({"missing shape", c, "no_such_shape"});
-    }
-    {
-        json c = SmallContent();
-        c["Onboarding"]["Levels"][0]["Sketch"] = "drawn/missing.txt";
-        cases.push_back({"missing sketch", c, "missing.txt"});
-    }
-    {
-        json c = SmallContent();
-        c["Buckets"][1]["Difficulty"] = "Normal";
-        cases.push_back({"two buckets alike", c, "two buckets are Normal"});
-    }
+        change(c);
+        return Case{name, c, error};
+    };
+    cases.push_back(with("chain without bucket", [](json& c) { c["Chain"][0]["Pattern"] = "SNNNHSHNHXNH"; },
+                         "no bucket has that difficulty"));
+    cases.push_back(with("too few days", [](json& c) { c["Daily"]["Count"] = 299; }, "at least 300"));
+    cases.push_back(with("folder climbs out", [](json& c) { c["Buckets"][1]["Folder"] = "Levels/../../outside"; },
+                         "must be a folder below Levels/"));
+    cases.push_back(with("missing shape", [](json& c) { c["Buckets"][0]["Shaped"]["Shapes"] = {"no_such_shape"}; },
+                         "no_such_shape"));
+    cases.push_back(with("missing sketch", [](json& c) { c["Onboarding"]["Levels"][0]["Sketch"] = "drawn/missing.txt"; },
+                         "missing.txt"));
+    cases.push_back(with("two buckets alike", [](json& c) { c["Buckets"][1]["Difficulty"] = "Normal"; },
+                         "two buckets are Normal"));
+    // Normal levels come at entries 1, 2, 7 and 10: with three files, the one at 0 mod 3 is never chosen.
+    cases.push_back(with("a file nothing reaches", [](json& c) { c["Buckets"][0]["Ordinary"]["Count"] = 3; },
+                         "1 files would never be chosen by any level or day (first: Levels/Easy/easy_001)"));
+    cases.push_back(with("tail bucket not the deepest", [](json& c) { c["Buckets"][1]["Ordinary"]["Count"] = 1; },
+                         "the chain ends on Hard, whose bucket has 3 files, but the Normal bucket has 3"));
+    cases.push_back(with("a shaped level without shaped files",
+                         [](json& c) { c["Buckets"][2].erase("Shaped"); }, "level 2 is a shaped SuperHard level"));
+    cases.push_back(with("streak without a rest",
+                         [](json& c) {
+                             c["Chain"][0]["Rest"] = "Normal";
+                             c["Chain"][0]["MaxStreak"] = 2;
+                         },
+                         "levels 6 to 8 are 3 in a row above Normal, more than the 2 that phase allows"));
+    // Entry 7 is Normal again at 1 mod 2, like entry 1: main level 9 repeats level 3's file.
+    cases.push_back(with("repeat too early", [](json& c) { c["ChainRules"] = {{"NoRepeatBefore", 12}}; },
+                         "level 9 would use Levels/Easy/easy_002 again, first used by level 3"));
     for (const Case& c : cases) {
         std::string errors;
         EXPECT_EQ(Build(Describe(c.content), &errors), 1) << c.name;
@@ -309,8 +307,10 @@ TEST(ShippedContent, IsWhatTheContentDescriptionMakes)
     std::string error;
     const auto plan = ContentPlan::Load(ContentBuilder::DefaultContentFile(), error);
     ASSERT_TRUE(plan.has_value()) << error;
-    auto jobs = levelgen::ContentJobs::Plan(*plan, plan->baseFolder / "shapes", error);
+    levelgen::ContentLayout layout;
+    auto jobs = levelgen::ContentLayout::Jobs(*plan, layout, error);
     ASSERT_TRUE(jobs.has_value()) << error;
+    EXPECT_EQ(layout.Fault(), "");
 
     JsonEncryption::SetSalt(secrets->salt);
     std::set<std::string> distinct;

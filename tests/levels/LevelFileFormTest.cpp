@@ -222,7 +222,7 @@ TEST_F(LevelFileForm, ContainerThatInflatesBeyondTheBoundIsRefusedEarly)
     getrusage(RUSAGE_SELF, &after);
     EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 100 * 1024) << "kilobytes of peak growth";
     const auto errors = log.Errors();
-    ASSERT_EQ(errors.size(), 2u) << log.All();
+    ASSERT_EQ(errors.size(), 2u) << log.Text();
     EXPECT_NE(errors[0].find(fmt::format("gzip data inflates to more than {} bytes", JsonEncryption::MAX_INFLATED_BYTES)),
               std::string::npos)
         << errors[0];

@@ -1,3 +1,4 @@
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -6,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "CheckCommand.h"
+#include "CoverageCommand.h"
 #include "CryptCommands.h"
 #include "Levels/JsonEncryption.h"
 #include "Levels/LevelFileEncryptor.h"
@@ -169,6 +171,53 @@ TEST(LevelTool, CheckOfProgressionConfigFindsMissingFilesAndGaps)
     EXPECT_NE(lines[0].find("DailyLevelNames has 1 entries, the daily cycle needs 300 (and 2 more problems)"),
               std::string::npos)
         << lines[0];
+}
+
+// coverage names what nothing selects and the daily files whose measures do not tell their day's label
+// (these small levels all measure Normal), and fails for either; it lists levels and draws the curve.
+TEST(LevelTool, CoverageReportsUnreachableFilesAndUntrueDailyLabels)
+{
+    const TempAssets dir;
+    dir.Write("Levels/Onboarding/first.json", GOOD_LEVEL);
+    dir.Write("Levels/Hard/h0.json", GOOD_LEVEL);
+    dir.Write("Levels/Hard/hs0.json", OTHER_GOOD_LEVEL);
+    dir.Write("Levels/Hard/stray.json", GOOD_LEVEL);
+    std::vector<std::string> daily;
+    for (int d = 0; d < 300; ++d) {
+        daily.push_back("\"Levels/Daily/d\"");
+    }
+    dir.Write("Levels/Daily/d.json", GOOD_LEVEL);
+    dir.Write("LevelProgressionConfig.json", fmt::format(R"({{
+        "OnboardingLevelNames": ["Levels/Onboarding/first"],
+        "DailyLevelNames": [{}],
+        "ShapedLevelFrequency": 2,
+        "DifficultyChain": {{"Counts": [{{"Difficulty": "Hard"}}]}},
+        "LevelBuckets": [{{"Difficulty": "Hard", "LevelNames": ["Levels/Hard/h0"], "ShapedLevelNames": ["Levels/Hard/hs0"]}}]
+    }})", fmt::join(daily, ",")));
+    const std::string plot = (dir.Root() / "curve.svg").string();
+    const ToolRun run =
+        RunTool(levelstool::RunCoverage, {"--assets", dir.Root().string(), "--main-upto", "4", "--list", "--plot", plot});
+    EXPECT_EQ(run.status, 1) << run.err;
+    for (const char* line : {"main 1 Levels/Onboarding/first Normal\n", "main 2 Levels/Hard/hs0 Hard shaped\n",
+                             "main 3 Levels/Hard/h0 Hard\n", "day 2025-01-01 Levels/Daily/d SuperHard\n",
+                             "  first repeat: level 4 uses Levels/Hard/hs0, first used by level 2\n",
+                             "  longest stretch without a repeat: levels 1 to 3 (3 levels)\n",
+                             "  labels by measure: Hard 0 of 2\n",
+                             "  labels by measure: 300 of 300 daily files measure another difficulty",
+                             "    Levels/Daily/d shows Nightmare but measures Normal\n",
+                             "Unreachable: 1 of 5 shipped files\n  Levels/Hard/stray\n"}) {
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    }
+    std::ifstream svg(plot);
+    std::string head(4, '\0');
+    svg.read(head.data(), 4);
+    EXPECT_EQ(head, "<svg");
+
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"--main-upto", "0"}, {"--days-from", "2025-01-01"}, {"--days-from", "1999-01-01", "--days-to", "2025-01-01"},
+             {"--what"}}) {
+        EXPECT_EQ(RunTool(levelstool::RunCoverage, bad).status, 2) << fmt::format("{}", fmt::join(bad, " "));
+    }
 }
 
 TEST(LevelTool, WhichPrintsTheSelectionOfNumberOrDay)

@@ -305,7 +305,7 @@ TEST_F(BoardPointsTest, TheLargestShippedBoardIsShownWhole)
 {
     LevelGenerator generator;
     LevelGenerator::Selection selection;
-    selection.path = "Levels/Nightmare/nightmare_063";
+    selection.path = "Levels/Nightmare/nightmare_134";  // 60 x 60, first met at main level 2867
     const LevelContainer container = generator.LoadSelection(selection);
     ASSERT_TRUE(container.LevelData.has_value());
     ASSERT_EQ(container.LevelData->XSize, 60);

@@ -203,16 +203,15 @@ int ContentBuilder::Run(const Options& options, const LevelSecrets& secrets, std
         err << "error: " << options.contentFile.string() << ": " << fault << "\n";
         return 1;
     }
-    // The files' names and the chain first: the layout decides where each file's board stands.
-    const auto named = ContentJobs::Plan(*plan, plan->baseFolder / "shapes", error);
-    if (!named) {
+    ContentLayout layout;
+    auto jobs = ContentLayout::Jobs(*plan, layout, error);
+    if (!jobs) {
         err << "error: " << error << "\n";
         return 1;
     }
-    const ContentLayout layout = ContentLayout::Make(*plan, *named);
     if (options.checkOnly) {
         out << fmt::format("{} files; chain of {} entries, {} moved off their design; {} unreachable{}{}\n",
-                           named->size(), layout.chain.size(), layout.changed, layout.unreachable.size(),
+                           jobs->size(), layout.chain.size(), layout.changed, layout.unreachable.size(),
                            layout.unreachable.empty() ? "" : " (first " + layout.unreachable.front() + ")",
                            layout.firstRepeat ? fmt::format("; first repeat: level {} uses {} of level {}",
                                                             layout.firstRepeat->level, layout.firstRepeat->path,
@@ -225,11 +224,6 @@ int ContentBuilder::Run(const Options& options, const LevelSecrets& secrets, std
     }
     if (options.checkOnly) {
         return 0;
-    }
-    auto jobs = ContentJobs::Plan(*plan, plan->baseFolder / "shapes", error, layout.progress);
-    if (!jobs) {
-        err << "error: " << error << "\n";
-        return 1;
     }
     const bool encrypts = std::any_of(jobs->begin(), jobs->end(), [](const LevelJob& j) { return !j.plain; });
     if (encrypts && (secrets.password.empty() || secrets.salt.empty())) {

@@ -121,6 +121,18 @@ ContentLayout ContentLayout::Make(const ContentPlan& plan, const std::vector<Lev
     return layout;
 }
 
+std::optional<std::vector<LevelJob>> ContentLayout::Jobs(const ContentPlan& plan, ContentLayout& layout,
+                                                         std::string& error)
+{
+    // The files' names and the chain come first: the layout decides where each file's board stands.
+    const auto named = ContentJobs::Plan(plan, plan.baseFolder / "shapes", error);
+    if (!named) {
+        return std::nullopt;
+    }
+    layout = Make(plan, *named);
+    return ContentJobs::Plan(plan, plan.baseFolder / "shapes", error, layout.progress);
+}
+
 std::string ContentLayout::Fault() const
 {
     if (!brokenRule.empty()) {

@@ -30,6 +30,9 @@ public:
     int noRepeatBefore = 0;
 
     static ContentLayout Make(const ContentPlan& plan, const std::vector<LevelJob>& jobs);
+    // Every job of a plan with its board placed by the plan's layout, which is handed back too; nothing
+    // (error says why) when a shape or a sketch of the plan is missing.
+    static std::optional<std::vector<LevelJob>> Jobs(const ContentPlan& plan, ContentLayout& layout, std::string& error);
 
     // What keeps this layout from being built, or an empty text.
     std::string Fault() const;
