@@ -22,16 +22,8 @@ bool IsDigit(int c) { return c >= '0' && c <= '9'; }
 
 int HexValue(char c)
 {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    return -1;
+    const char lower = static_cast<char>(c | 0x20);
+    return IsDigit(c) ? c - '0' : lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
 }
 
 void AppendUtf8(std::string& out, std::uint32_t cp)
@@ -474,13 +466,7 @@ private:
     template <typename MemberFn>
     bool ReadMembers(MemberFn&& member)
     {
-        SkipWs();
-        if (Peek() == '}') {
-            ++m_p;
-            return true;
-        }
-        for (;;) {
-            SkipWs();
+        return ReadSequence('}', [&] {
             if (Peek() != '"') {
                 return SyntaxError("a member name");
             }
@@ -494,49 +480,46 @@ private:
             }
             ++m_p;
             SkipWs();
-            if (!member(key)) {
-                return false;
-            }
-            SkipWs();
-            const int c = Peek();
-            if (c == ',') {
-                ++m_p;
-                continue;
-            }
-            if (c == '}') {
-                ++m_p;
-                return true;
-            }
-            return SyntaxError("',' or '}'");
-        }
+            return member(key);
+        });
     }
 
     // m_p just past '['; `item` reads each element, m_p on its first byte.
     template <typename ItemFn>
     bool ReadItems(ItemFn&& item)
     {
+        return ReadSequence(']', item);
+    }
+
+    // The elements of an object or a list up to its closing bracket, separated by commas.
+    template <typename ElementFn>
+    bool ReadSequence(char close, ElementFn&& element)
+    {
         SkipWs();
-        if (Peek() == ']') {
+        if (Peek() == close) {
             ++m_p;
             return true;
         }
-        for (;;) {
+        for (bool more = true; more;) {
             SkipWs();
-            if (!item()) {
+            if (!element() || !AfterElement(close, more)) {
                 return false;
             }
-            SkipWs();
-            const int c = Peek();
-            if (c == ',') {
-                ++m_p;
-                continue;
-            }
-            if (c == ']') {
-                ++m_p;
-                return true;
-            }
-            return SyntaxError("',' or ']'");
         }
+        return true;
+    }
+
+    // After an element: a comma (more follow) or the closing bracket; anything else is a syntax fault.
+    bool AfterElement(char close, bool& more)
+    {
+        SkipWs();
+        const int c = Peek();
+        if (c == ',' || c == close) {
+            ++m_p;
+            more = c == ',';
+            return true;
+        }
+        return SyntaxError(close == '}' ? "',' or '}'" : "',' or ']'");
     }
 
     // Any JSON value, checked and passed over; nesting is kept on a stack of its own, not the call stack.
@@ -599,25 +582,18 @@ private:
             }
             }
             // A value is complete: close what it completes, then expect the next value.
-            for (;;) {
+            for (bool more = false; !more;) {
                 if (m_nesting.empty()) {
                     return true;
                 }
-                SkipWs();
-                const int c = Peek();
-                if (c == ',') {
-                    ++m_p;
-                    if (m_nesting.back() == '}' && !MemberName()) {
-                        return false;
-                    }
-                    break;
+                if (!AfterElement(m_nesting.back(), more)) {
+                    return false;
                 }
-                if (c == m_nesting.back()) {
-                    ++m_p;
+                if (!more) {
                     m_nesting.pop_back();
-                    continue;
+                } else if (m_nesting.back() == '}' && !MemberName()) {
+                    return false;
                 }
-                return SyntaxError(m_nesting.back() == '}' ? "',' or '}'" : "',' or ']'");
             }
         }
     }
