@@ -183,6 +183,11 @@ TEST_F(LevelFileForm, DamagedFilesAreLoggedAndGiveNoLevel)
         {"plain but not JSON", BytesOf("{ not json"), {refused, "解析关卡JSON失败: lvl"}},
         {"plain JSON of another shape", BytesOf(R"({"XSize":"wide"})"), {refused, "解析关卡JSON失败: lvl"}},
         {"gzip of non-JSON", LevelFileEncryptor::Encrypt("gecko", PASSWORD), {refused, "解析关卡JSON失败: lvl"}},
+        {"a size beyond 32 bits",
+         LevelFileEncryptor::Encrypt(R"({"XSize":4294967298,"YSize":2,"Arrows":[{"Indices":[1,0]}]})", PASSWORD),
+         {refused + "XSize is 4294967298, outside the 32-bit range", "解析关卡JSON失败: lvl"}},
+        {"a cell off the board", BytesOf(R"({"XSize":3,"YSize":2,"Arrows":[{"Indices":[6,5]}]})"),
+         {refused + "Arrows[0].Indices[0] is 6, a cell outside the 3x2 board", "解析关卡JSON失败: lvl"}},
     };
     const LevelGenerator generator(LevelProgressionConfig{}, LevelSecrets{PASSWORD, SALT});
     for (const Case& c : cases) {
