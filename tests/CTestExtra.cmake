@@ -21,7 +21,6 @@ add_test(NAME services_consent_window
 set_tests_properties(services_consent_window PROPERTIES TIMEOUT 120
   ENVIRONMENT "GECKO_ASSETS=${CMAKE_SOURCE_DIR}/assets;SDL_AUDIODRIVER=dummy")
 
-
 # The installed game, in a temporary prefix, plays a level from another working folder.
 add_test(NAME game_installed
   COMMAND ${CMAKE_SOURCE_DIR}/tests/install/installed_game.sh ${CMAKE_BINARY_DIR})
