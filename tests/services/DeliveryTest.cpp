@@ -128,23 +128,18 @@ TEST_F(Delivery, AFailingServerIsTriedAgainAfterGrowingPausesAndCountsEachEventO
     EXPECT_EQ(Outbox().Failures(), 0) << "a success resets the pauses";
 }
 
-TEST_F(Delivery, AServerThatIsDownAndComesBackOnTheSamePortGetsEverything)
+TEST_F(Delivery, AServerThatIsDownAndComesBackGetsEverything)
 {
-    int port = 0;
-    {
-        LocalServer first;
-        ASSERT_TRUE(first.Running());
-        port = first.Port();
-    }
-    Connect("http://127.0.0.1:" + std::to_string(port) + "/events");
+    LocalServer server(true);  // connections refused until it is up
+    ASSERT_TRUE(server.Running());
+    Connect(server.Url());
     const auto ids = WriteEvents(30);
     ASSERT_TRUE(PumpUntil([] { return Outbox().Failures() >= 2; }));
     EXPECT_EQ(Waiting(), 30u);
 
-    LocalServer again(port);
-    ASSERT_TRUE(again.Running()) << "port " << port << " was taken meanwhile";
+    server.Up();
     ASSERT_TRUE(PumpUntil([] { return Waiting() == 0; }));
-    EXPECT_EQ(ServerIds(again.Stats()), ids);
+    EXPECT_EQ(ServerIds(server.Stats()), ids);
 }
 
 TEST_F(Delivery, ASlowServerThatKeepsEventsItNeverAcknowledgedSeesRetriesAsDuplicates)

@@ -18,7 +18,8 @@ extern char** environ;
 // The test analytics server (analytics_server.py), run as a child process for the life of the object.
 class LocalServer {
 public:
-    explicit LocalServer(int port = 0)
+    // down: the port is held, connections to it refused, until Up.
+    explicit LocalServer(bool down = false)
     {
         int in[2], out[2];
         if (pipe(in) != 0 || pipe(out) != 0) {
@@ -31,9 +32,8 @@ public:
         posix_spawn_file_actions_addclose(&actions, in[1]);
         posix_spawn_file_actions_addclose(&actions, out[0]);
         const std::string script = "tests/services/analytics_server.py";
-        const std::string portText = std::to_string(port);
         char* argv[] = {const_cast<char*>("python3"), const_cast<char*>(script.c_str()),
-                        const_cast<char*>(portText.c_str()), nullptr};
+                        const_cast<char*>(down ? "--down" : "0"), nullptr};
         if (posix_spawnp(&m_pid, "python3", &actions, nullptr, argv, environ) != 0) {
             m_pid = -1;
         }
@@ -72,6 +72,12 @@ public:
     }
 
     bool Running() const { return m_pid > 0 && m_port > 0; }
+    // A held port starts taking connections.
+    void Up()
+    {
+        const char line[] = "up\n";
+        [[maybe_unused]] const auto written = write(m_stdin, line, sizeof line - 1);
+    }
     int Port() const { return m_port; }
     std::string Url(const char* path = "/events") const
     {

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """A small analytics server for the delivery tests, on loopback and a port chosen by the system.
 
+With --down it holds its port without taking connections (they are refused) until it reads the line "up".
+
 It prints its port (the one given as its argument, else one the system picks) on the first line of standard output. POST /events takes a batch
 ({"schema": 1, "events": [{"id": ...}, ...]}) and keeps each event once by its id. How it answers is set
 with POST /control {"mode": ...}:
@@ -87,12 +89,34 @@ class Handler(BaseHTTPRequestHandler):
 
 
 def main():
-    port = int(sys.argv[1]) if len(sys.argv) > 1 else 0
-    server = ThreadingHTTPServer(("127.0.0.1", port), Handler)
+    args = [a for a in sys.argv[1:] if a != "--down"]
+    down = "--down" in sys.argv[1:]
+    port = int(args[0]) if args else 0
+    server = ThreadingHTTPServer(("127.0.0.1", port), Handler, bind_and_activate=False)
     server.daemon_threads = True
+    server.allow_reuse_address = True
+    server.server_bind()
     print(server.server_address[1], flush=True)
-    # The test closes our standard input when it is done; stop then, whatever happens to the test.
-    threading.Thread(target=lambda: (sys.stdin.read(), server.shutdown()), daemon=True).start()
+    up = threading.Event()
+    if not down:
+        up.set()
+
+    # The test writes "up" to bring a held port into service, and closes our standard input when it is
+    # done: stop then, whatever happens to the test.
+    def watch_input():
+        for line in sys.stdin:
+            if line.strip() == "up":
+                up.set()
+        up.set()
+        stopping.set()
+
+    stopping = threading.Event()
+    threading.Thread(target=watch_input, daemon=True).start()
+    up.wait()
+    if stopping.is_set():
+        return
+    server.server_activate()
+    threading.Thread(target=lambda: (stopping.wait(), server.shutdown()), daemon=True).start()
     server.serve_forever()
 
 
