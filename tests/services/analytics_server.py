@@ -96,10 +96,12 @@ def main():
     server.daemon_threads = True
     server.allow_reuse_address = True
     server.server_bind()
-    print(server.server_address[1], flush=True)
     up = threading.Event()
     if not down:
+        server.server_activate()
         up.set()
+    # The port is printed once it behaves as asked: taking connections, or held and refusing them.
+    print(server.server_address[1], flush=True)
 
     # The test writes "up" to bring a held port into service, and closes our standard input when it is
     # done: stop then, whatever happens to the test.
@@ -115,7 +117,8 @@ def main():
     up.wait()
     if stopping.is_set():
         return
-    server.server_activate()
+    if down:
+        server.server_activate()
     threading.Thread(target=lambda: (stopping.wait(), server.shutdown()), daemon=True).start()
     server.serve_forever()
 
