@@ -1,7 +1,9 @@
 #include "Board/BattleMgr.h"
 
+#include "Meta/PlayerMgr.h"
+
 void BattleMgr::StartBattle()
 {
-    // The player's own battle start has nothing to do yet.
+    PlayerMgr::Instance().StartBattle();
     state = BattleState::Game;
 }

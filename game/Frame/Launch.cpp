@@ -19,11 +19,13 @@
 #include "Frame/StoreNotice.h"
 #include "Levels/ChallengeMgr.h"
 #include "Levels/LevelMgr.h"
+#include "Meta/CurrencyMgr.h"
 #include "Meta/FxMgr.h"
 #include "Meta/LanguageMgr.h"
 #include "Meta/NoticeMgr.h"
 #include "Meta/RateMgr.h"
 #include "Meta/SettingsMgr.h"
+#include "Meta/ShopMgr.h"
 #include "Meta/SoundMgr.h"
 #include "Meta/TimeMgr.h"
 #include "Meta/WorldViewMgr.h"
@@ -94,8 +96,10 @@ void Launch::InitLogic()
     Step("ObjectPool.Init", [] { ObjectPool::Instance().Init(); });
     Step("BattleMgr", [] { BattleMgr::Instance(); });
     Step("CameraMgr.Init", [] { CameraMgr::Instance().Init(); });
+    Step("CurrencyMgr.Init", [] { CurrencyMgr::Instance().Init(); });
     Step("ChallengeMgr.Init", [] { ChallengeMgr::Instance().Init(); });
     Step("LevelMgr.Init", [] { LevelMgr::Instance().Init(); });
+    Step("ShopMgr.Init", [] { ShopMgr::Instance().Init(); });
     Step("TimeMgr.Init", [] { TimeMgr::Instance().Init(); });
     Step("RateMgr.Init", [] { RateMgr::Instance().Init(); });
     Step("FxMgr.InitMsg", [] { FxMgr::Instance().InitMsg(); });

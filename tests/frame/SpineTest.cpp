@@ -78,7 +78,8 @@ TEST_F(Spine, StartUpRunsItsStepsInOrderAndEndsInMain)
         ASSERT_LT(at, order.size()) << step << " is out of order or unknown";
     }
     for (const char* built : {"GameStateMgr.SwitchState(Loading)", "RefDataMgr.InitBasic", "LanguageMgr.Init",
-                              "ObjectPool.Init", "ChallengeMgr.Init", "LevelMgr.Init", "SettingsMgr.Init",
+                              "ObjectPool.Init", "CurrencyMgr.Init", "ChallengeMgr.Init", "LevelMgr.Init", "ShopMgr.Init",
+                              "SettingsMgr.Init",
                               "GameStateMgr.SwitchState(Main)"}) {
         EXPECT_NE(std::find(trace.begin(), trace.end(), built), trace.end()) << built;
     }
