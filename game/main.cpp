@@ -19,6 +19,7 @@
 #include "Frame/AutoPlay.h"
 #include "Frame/BoardScriptVerbs.h"
 #include "Frame/GameOptions.h"
+#include "Frame/SaveTransferCommand.h"
 #include "Frame/ScreenHooks.h"
 #include "Levels/ChallengeMgr.h"
 #include "Services/Analytics/AnalyticsPrinter.h"
@@ -71,6 +72,9 @@ int main(int argc, char** argv)
     if (options.printAnalytics) {
         const auto dataDir = options.dataDir.empty() ? eng::Platform::DefaultDataDir() : options.dataDir;
         return Quorzy::AnalyticsPrinter::Print(dataDir, *options.printAnalytics, stdout);
+    }
+    if (SaveTransferCommand::Wanted(options)) {
+        return SaveTransferCommand::Run(options);
     }
     Quorzy::ApplyServiceOptions(options);
 

@@ -740,6 +740,62 @@ std::size_t Prefs::QueueSize(std::string_view queue)
         return 0;
     }
     return static_cast<std::size_t>(sqlite3_column_int64(stmt, 0));
+
+std::vector<std::string> Prefs::QueueNames()
+{
+    std::vector<std::string> names;
+    Connection* c = Current();
+    StmtPtr stmt;
+    if (!c || Prepare(c->db.get(), "SELECT DISTINCT name FROM queue ORDER BY name", stmt) != SQLITE_OK) {
+        return names;
+    }
+    while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+        names.emplace_back(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt.get(), 0)));
+    }
+    return names;
+}
+
+std::vector<Prefs::Entry> Prefs::Entries()
+{
+    std::vector<Entry> entries;
+    Connection* c = Current();
+    if (!c) {
+        return entries;
+    }
+    StmtPtr stmt;
+    if (Prepare(c->db.get(), "SELECT key, kind, value FROM prefs ORDER BY key", stmt) != SQLITE_OK) {
+        spdlog::error("Preferences: listing the store failed: {}", sqlite3_errmsg(c->db.get()));
+        return entries;
+    }
+    int rc = SQLITE_OK;
+    while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
+        const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
+        std::string key(keyText ? keyText : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt.get(), 0)));
+        switch (static_cast<Kind>(sqlite3_column_int(stmt.get(), 1))) {
+        case Kind::Int:
+            entries.push_back({std::move(key), static_cast<std::int32_t>(sqlite3_column_int(stmt.get(), 2))});
+            break;
+        case Kind::Float:
+            entries.push_back({std::move(key), sqlite3_column_type(stmt.get(), 2) == SQLITE_NULL
+                                                   ? std::numeric_limits<float>::quiet_NaN()
+                                                   : static_cast<float>(sqlite3_column_double(stmt.get(), 2))});
+            break;
+        case Kind::String: {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 2));
+            entries.push_back(
+                {std::move(key),
+                 std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt.get(), 2)))});
+            break;
+        }
+        default:
+            spdlog::warn("Preferences: \"{}\" holds a value of unknown kind; it is left out", key);
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        spdlog::error("Preferences: listing the store failed: {}", sqlite3_errmsg(c->db.get()));
+    }
+    return entries;
 }
 
 }  // namespace eng

@@ -5,6 +5,8 @@
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include <variant>
 #include <vector>
 
 namespace eng {
@@ -88,6 +90,17 @@ public:
     // Removes the items whose seq lies in [firstSeq, lastSeq].
     static void QueueRemove(std::string_view queue, std::int64_t firstSeq, std::int64_t lastSeq);
     static std::size_t QueueSize(std::string_view queue);
+
+    // One stored value, as listing the whole store gives it.
+    struct Entry {
+        std::string key;
+        std::variant<std::int32_t, float, std::string> value;
+        bool operator==(const Entry&) const = default;
+    };
+    // Every stored value, by key in byte order. A row of a kind this build does not know is logged and left out.
+    static std::vector<Entry> Entries();
+    // The names of the queues that hold items, in byte order.
+    static std::vector<std::string> QueueNames();
 };
 
 }  // namespace eng

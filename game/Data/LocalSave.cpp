@@ -91,6 +91,8 @@ double LocalSave::GetDouble(std::string_view key, double defaultValue)
     return ReadText(key, defaultValue, ParseDouble, "number");
 }
 
+std::optional<double> LocalSave::ParseDoubleText(std::string_view text) { return ParseDouble(text); }
+
 // fmt's "{}" is the shortest text that reads back to the same double, whatever the locale.
 void LocalSave::SetDouble(std::string_view key, double value) { eng::Prefs::SetString(key, fmt::format("{}", value)); }
 

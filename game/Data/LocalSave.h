@@ -3,6 +3,7 @@
 #include <concepts>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,6 +44,8 @@ public:
 
     static double GetDouble(std::string_view key, double defaultValue = 0.0);
     static void SetDouble(std::string_view key, double value);
+    // How GetDouble reads a stored text; nothing for a text it would not accept.
+    static std::optional<double> ParseDoubleText(std::string_view text);
 
     static std::string GetString(std::string_view key, std::string_view defaultValue = {});
     static void SetString(std::string_view key, std::string_view value);

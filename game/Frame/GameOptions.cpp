@@ -120,6 +120,9 @@ std::string GameOptionsHelp()
            "  --ad-fill RATE        share of advert loads that get an advert, 0 to 1 (default 1)\n"
            "  --ad-latency S        seconds an advert takes to load (default 0.5)\n"
            "  --ad-fail-next N      the next N advert loads fail with a network error\n"
+           "  --open-window NAME    open the window NAME (as its template is named, e.g. Win_SignWindow)\n"
+           "  --export-save FILE    write every saved value to FILE (JSON) and exit\n"
+           "  --import-save FILE    check FILE and make it the saved game (the old one is kept) and exit\n"
            "  --help                this text\n";
 }
 
@@ -273,9 +276,22 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string>& args)
                 return fail("--ad-fail-next needs a whole number from 0 on");
             }
             o.adFailNext = n;
+        } else if (arg == "--open-window") {
+            if (!value(v) || v.empty()) {
+                return fail("--open-window needs a window name, for example Win_SignWindow");
+            }
+            o.openWindow = v;
+        } else if (arg == "--export-save" || arg == "--import-save") {
+            if (!value(v) || v.empty()) {
+                return fail(fmt::format("{} needs a file", arg));
+            }
+            (arg == "--export-save" ? o.exportSave : o.importSave) = v;
         } else {
             return fail(fmt::format("unknown option {}", arg));
         }
+    }
+    if (!o.exportSave.empty() && !o.importSave.empty()) {
+        return fail("--export-save and --import-save cannot be used together");
     }
     if (o.level && o.challenge) {
         return fail("--level and --challenge cannot be used together");

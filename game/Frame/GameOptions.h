@@ -32,6 +32,11 @@ struct GameOptions {
     bool listReminders = false;
     // Plays this many main levels through the screens, then exits.
     std::optional<int> autoplay;
+    // Carry the saved game out to a file or in from one, then exit.
+    std::filesystem::path exportSave;
+    std::filesystem::path importSave;
+    // A window to open once start-up is done, by its template name ("Win_SignWindow").
+    std::string openWindow;
     bool help = false;
     // Crash tests: the process kills itself right after its K-th commit to the preferences store.
     std::optional<std::uint64_t> killAfterCommit;
