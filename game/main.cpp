@@ -27,6 +27,8 @@
 #include "Levels/LevelSecrets.h"
 #include "UI/Framework/UIScriptVerbs.h"
 #include "UI/Screens/MonthGroupPanel.h"
+#include "UI/Screens/SideWindows.h"
+#include "UI/Screens/WindowDirectOpen.h"
 
 namespace {
 
@@ -146,6 +148,14 @@ int main(int argc, char** argv)
     } else if (options.challenge) {
         const auto& [year, month, day] = *options.challenge;
         LevelDirectStart::Request(LevelType::Challenge, ChallengeMgr::DateCode(year, month, day));
+    }
+    if (!options.openWindow.empty()) {
+        if (!SideWindows::Exists(options.openWindow)) {
+            std::fprintf(stderr, "gecko-getaway: there is no window %s\n", options.openWindow.c_str());
+            eng::App::Shutdown();
+            return 2;
+        }
+        WindowDirectOpen::Request(options.openWindow);
     }
     if (!script.empty()) {
         eng::ScriptRunner::Start(std::move(script), options.headless && !options.frames);

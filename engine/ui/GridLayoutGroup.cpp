@@ -31,6 +31,7 @@ void GridLayoutGroup::Load(const nlohmann::json& s)
                                {"FixedRowCount", Constraint::FixedRowCount}},
                               constraint);
     constraintCount = std::max(1, UIJson::Int(s, "constraintCount", constraintCount));
+    centerPartialRow = UIJson::Bool(s, "centerPartialRow", centerPartialRow);
 }
 
 void GridLayoutGroup::ArrangeChildren(glm::vec2 area)
@@ -65,6 +66,13 @@ void GridLayoutGroup::ArrangeChildren(glm::vec2 area)
     const bool fromRight = startCorner == Corner::UpperRight || startCorner == Corner::LowerRight;
     const bool fromBottom = startCorner == Corner::LowerLeft || startCorner == Corner::LowerRight;
 
+    // Filled row by row, the last row is short by the cells the others have more.
+    const int lastRowStart = (usedRows - 1) * columns;
+    const int shortBy = usedColumns * usedRows - n;
+    const float partialShift = centerPartialRow && startAxis == Axis::Horizontal && shortBy > 0
+                                   ? 0.5f * static_cast<float>(shortBy) * (cellSize.x + spacing.x)
+                                   : 0.0f;
+
     for (int i = 0; i < n; ++i) {
         int col = startAxis == Axis::Horizontal ? i % columns : i / rows;
         int row = startAxis == Axis::Horizontal ? i / columns : i % rows;
@@ -74,8 +82,9 @@ void GridLayoutGroup::ArrangeChildren(glm::vec2 area)
         if (fromBottom) {
             row = usedRows - 1 - row;
         }
+        const float shift = i >= lastRowStart ? (fromRight ? -partialShift : partialShift) : 0.0f;
         m_children[static_cast<std::size_t>(i)]->PlaceFromTopLeft(
-            padding.left + start.x + static_cast<float>(col) * (cellSize.x + spacing.x),
+            padding.left + start.x + shift + static_cast<float>(col) * (cellSize.x + spacing.x),
             padding.top + start.y + static_cast<float>(row) * (cellSize.y + spacing.y), cellSize.x, cellSize.y);
     }
 }

@@ -12,7 +12,8 @@ namespace eng {
 // childAlignment. A 7-column, 42-child grid makes a month calendar.
 // Prefab settings: cellSize, spacing ([x, y]), startCorner (UpperLeft, UpperRight, LowerLeft, LowerRight),
 // startAxis (Horizontal, Vertical), constraint (Flexible, FixedColumnCount, FixedRowCount),
-// constraintCount, plus the LayoutGroup ones.
+// constraintCount, centerPartialRow (a short last row of a row-by-row grid sits in the middle), plus the
+// LayoutGroup ones.
 class GridLayoutGroup : public LayoutGroup {
     ENG_COMPONENT("GridLayoutGroup")
 
@@ -29,6 +30,7 @@ public:
     Axis startAxis = Axis::Horizontal;
     Constraint constraint = Constraint::Flexible;
     int constraintCount = 2;
+    bool centerPartialRow = false;
 
 protected:
     void ArrangeChildren(glm::vec2 area) override;

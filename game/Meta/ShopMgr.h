@@ -34,6 +34,7 @@ public:
     void OnTaskComplete(const SendArgs& objs);
 
     const std::deque<ShopItemInfo>& itemInfoList() const { return m_itemInfoList; }
+    std::deque<ShopItemInfo>& itemInfoList() { return m_itemInfoList; }
 
 private:
     friend class Singleton<ShopMgr>;

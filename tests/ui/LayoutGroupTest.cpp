@@ -101,6 +101,27 @@ TEST_F(LayoutGroupTest, FlexibleGridTakesAsManyColumnsAsFit)
     EXPECT_TRUE(NearVec(TopLeft(*cells[5], *m_parent), {0, 110}));
 }
 
+TEST_F(LayoutGroupTest, AShortLastRowCanSitInTheMiddle)
+{
+    auto* grid = m_parent->gameObject().AddComponent<eng::GridLayoutGroup>();
+    grid->cellSize = {100, 100};
+    grid->spacing = {20, 10};
+    grid->constraint = eng::GridLayoutGroup::Constraint::FixedColumnCount;
+    grid->constraintCount = 4;
+    grid->childAlignment = TextAnchor::UpperCenter;
+    grid->centerPartialRow = true;
+    const std::vector<RectTransform*> cells = Children(7);
+    eng::UILayout::Update();
+    // 800 wide, a 460-wide grid starts at 170; the last row of three is moved half a cell and a gap right.
+    EXPECT_TRUE(NearVec(TopLeft(*cells[0], *m_parent), {170, 0}));
+    EXPECT_TRUE(NearVec(TopLeft(*cells[3], *m_parent), {530, 0}));
+    EXPECT_TRUE(NearVec(TopLeft(*cells[4], *m_parent), {230, 110}));
+    EXPECT_TRUE(NearVec(TopLeft(*cells[6], *m_parent), {470, 110}));
+    grid->startCorner = eng::GridLayoutGroup::Corner::UpperRight;
+    eng::UILayout::Update();
+    EXPECT_TRUE(NearVec(TopLeft(*cells[4], *m_parent), {470, 110}));
+}
+
 TEST_F(LayoutGroupTest, ColumnsAndRowsStackTheirChildren)
 {
     struct Case {
