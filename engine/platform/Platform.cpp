@@ -433,6 +433,20 @@ void Platform::SetScreenSleepEnabled(bool enabled)
     }
 }
 
+float Platform::ScreenDensity()
+{
+    SDL_Window* window = S().window.get();
+    if (!window) {
+        return 0.0f;
+    }
+    const int display = SDL_GetWindowDisplayIndex(window);
+    float dpi = 0.0f;
+    if (display < 0 || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0) {
+        return 0.0f;
+    }
+    return dpi;
+}
+
 SDL_Window* Platform::Window() { return S().window.get(); }
 
 Uint32 Platform::WindowId()

@@ -75,6 +75,9 @@ public:
     static void SleepSeconds(double seconds);
     static void SetScreenSleepEnabled(bool enabled);
 
+    // Dots per inch of the screen the window is on; 0 when unknown (headless, or the system does not say).
+    static float ScreenDensity();
+
     static SDL_Window* Window();  // null when headless
     // Window coordinates (what SDL's mouse events carry) to renderer pixels and back.
     static glm::vec2 WindowToPixels(glm::vec2 windowPos);

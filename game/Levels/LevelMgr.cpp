@@ -21,6 +21,7 @@ void LevelMgr::Init()
 {
     m_currentLevel = ReadLevel(CURRENT_LEVEL);
     m_maxUnlockedLevel = ReadLevel(MAX_UNLOCKED_LEVEL);
+    m_ready = true;
     Send::RegisterMsg(SendType::GameStart, BroadcastCallBack(this, &LevelMgr::OnGameStart));
     Send::RegisterMsg(SendType::GameRestart, BroadcastCallBack(this, &LevelMgr::OnGameRestart));
     Send::RegisterMsg(SendType::Revive, BroadcastCallBack(this, &LevelMgr::OnRevive));

@@ -21,6 +21,8 @@ public:
     // GameIsFail.
     void Init();
     void Clear();
+    // Init has run: the levels are read.
+    bool IsReady() const { return m_ready; }
 
     std::int32_t CurrentLevel() const { return m_currentLevel; }
     // Sends ClearLevelData while the old level is still current, then stores and writes the new one
@@ -62,6 +64,7 @@ private:
     static bool IsValidLevel(std::int32_t level, std::string_view what);
     static std::int32_t ReadLevel(std::string_view key);
 
+    bool m_ready = false;
     std::int32_t m_currentLevel = 1;
     std::int32_t m_maxUnlockedLevel = 1;
     std::function<std::string()> m_levelProgress;
