@@ -19,6 +19,7 @@
 #include "Frame/AutoPlay.h"
 #include "Frame/BoardScriptVerbs.h"
 #include "Frame/GameOptions.h"
+#include "Data/SaveTransfer.h"
 #include "Frame/SaveTransferCommand.h"
 #include "Frame/ScreenHooks.h"
 #include "Levels/ChallengeMgr.h"
@@ -130,6 +131,8 @@ int main(int argc, char** argv)
         return 1;
     }
     spdlog::info("Assets from {}", eng::Resources::Root().string());
+    // Before anything reads the store: progress imported from the settings window goes in now.
+    SaveTransfer::ApplyPendingImport();
     if (options.seed) {
         eng::Random::Seed(*options.seed);
     }

@@ -25,3 +25,7 @@ set_tests_properties(services_consent_window PROPERTIES TIMEOUT 120
 add_test(NAME game_installed
   COMMAND ${CMAKE_SOURCE_DIR}/tests/install/installed_game.sh ${CMAKE_BINARY_DIR})
 set_tests_properties(game_installed PROPERTIES TIMEOUT 120)
+add_test(NAME game_save_transfer_smoke
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/smoke/savetransfer.sh $<TARGET_FILE:gecko-getaway>)
+set_tests_properties(game_save_transfer_smoke PROPERTIES TIMEOUT 180
+  ENVIRONMENT "GECKO_ASSETS=${CMAKE_SOURCE_DIR}/assets;SDL_AUDIODRIVER=dummy")

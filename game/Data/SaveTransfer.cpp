@@ -307,6 +307,63 @@ SaveTransfer::Result SaveTransfer::Import(const fs::path& file)
     return result;
 }
 
+SaveTransfer::Result SaveTransfer::StageImport(const fs::path& file)
+{
+    Result result;
+    std::string error;
+    const auto text = ReadWholeFile(file, error);
+    std::vector<Prefs::Entry> entries;
+    if (text) {
+        entries = FromDocument(*text, error);
+    }
+    if (!error.empty()) {
+        result.message = fmt::format("{} was not imported: {}. Nothing was changed.", file.string(), error);
+        spdlog::error("SaveTransfer: {}", result.message);
+        return result;
+    }
+    const fs::path pending = PendingImportFile();
+    fs::path part = pending;
+    part += ".part";
+    std::error_code ec;
+    {
+        std::ofstream out(part, std::ios::binary | std::ios::trunc);
+        out << *text;
+        out.flush();
+        if (!out) {
+            ec = std::make_error_code(std::errc::io_error);
+        }
+    }
+    if (!ec) {
+        fs::rename(part, pending, ec);
+    }
+    if (ec) {
+        fs::remove(part, ec);
+        result.message = fmt::format("{} could not be kept for the next start", file.string());
+        spdlog::error("SaveTransfer: {}", result.message);
+        return result;
+    }
+    result.ok = true;
+    result.count = entries.size();
+    result.message = fmt::format("{} values from {} go in when the game starts again", entries.size(), file.string());
+    spdlog::info("SaveTransfer: {}", result.message);
+    return result;
+}
+
+SaveTransfer::Result SaveTransfer::ApplyPendingImport()
+{
+    const fs::path pending = PendingImportFile();
+    std::error_code ec;
+    if (!fs::exists(pending, ec)) {
+        return Result{true, {}, 0, {}};
+    }
+    Result result = Import(pending);
+    // Tried once: a refused file is not tried again at every start.
+    fs::remove(pending, ec);
+    return result;
+}
+
+fs::path SaveTransfer::PendingImportFile() { return eng::Platform::DataDir() / "gecko-getaway-import.json"; }
+
 std::string SaveTransfer::Digest(std::string_view entriesText) { return Sha256Hex(entriesText); }
 
 fs::path SaveTransfer::DefaultFile() { return eng::Platform::DataDir() / "gecko-getaway-save.json"; }

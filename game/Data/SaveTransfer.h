@@ -42,6 +42,15 @@ public:
     // The entries of a document, or why it is refused (the message is empty on success).
     static std::vector<eng::Prefs::Entry> FromDocument(std::string_view text, std::string& error);
 
+    // From a running game, whose managers hold what they read at start-up and write it back: the file is checked
+    // now and kept as the pending import, which replaces the store at the next start (ApplyPendingImport).
+    static Result StageImport(const std::filesystem::path& file);
+    // At start-up, before anything reads the store: a pending import goes in (or is refused) and is removed.
+    // Nothing pending: ok with count 0 and no message.
+    static Result ApplyPendingImport();
+    // "<data folder>/gecko-getaway-import.json".
+    static std::filesystem::path PendingImportFile();
+
     // The check sum of a document: SHA-256 of the compact text of its "entries", in lower-case hex.
     static std::string Digest(std::string_view entriesText);
 

@@ -157,7 +157,7 @@ TEST_F(CheatOverlayTest, JumpTakesTheTypedLevelOrWarns)
 {
     LevelMgr& levels = LevelMgr::Instance();
     levels.SetCurrentLevel(5);
-    MessageLog log({SendType::GameOver, SendType::GameStart});
+    BusLog log({SendType::GameOver, SendType::GameStart});
     {
         overlay->levelStr = "abc";
         LogCapture capture;

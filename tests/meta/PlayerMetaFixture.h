@@ -1,7 +1,5 @@
 #pragma once
 
-#include <initializer_list>
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +11,7 @@
 #include "Data/RefSign.h"
 #include "Data/RefTask.h"
 #include "MetaTestSupport.h"
+#include "support/BusLog.h"
 #include "Meta/CurrencyMgr.h"
 #include "Meta/ShopItemState.h"
 #include "Meta/ShopMgr.h"
@@ -20,63 +19,14 @@
 #include "Meta/TaskMgr.h"
 #include "Meta/TaskType.h"
 
-// Every message of the given types while it lives, in the order sent, each as "Type(arg, arg)".
-class MessageLog {
-public:
-    explicit MessageLog(std::initializer_list<SendType> types)
-    {
-        for (const SendType type : types) {
-            m_listeners.push_back(std::make_unique<Listener>(type, m_lines));
-        }
-    }
-    const std::vector<std::string>& Lines() const { return m_lines; }
-    void Clear() { m_lines.clear(); }
-
-private:
-    class Listener {
-    public:
-        Listener(SendType type, std::vector<std::string>& lines) : m_type(type), m_lines(lines)
-        {
-            Send::RegisterMsg(m_type, BroadcastCallBack(this, &Listener::OnMessage));
-        }
-        ~Listener() { Send::UnregisterMsg(m_type, BroadcastCallBack(this, &Listener::OnMessage)); }
-        Listener(const Listener&) = delete;
-        Listener& operator=(const Listener&) = delete;
-
-    private:
-        void OnMessage(const SendArgs& objs)
-        {
-            std::string line = std::string(ToString(m_type)) + "(";
-            for (std::size_t i = 0; i < objs.size(); ++i) {
-                line += (i ? ", " : "") + Text(objs[i]);
-            }
-            m_lines.push_back(line + ")");
-        }
-        static std::string Text(const SendValue& v)
-        {
-            const std::string type = v.TypeName();
-            if (type == "int") {
-                return fmt::to_string(v.AsInt());
-            }
-            if (type == "double") {
-                return fmt::format("{}", v.AsDouble());
-            }
-            if (type == "TaskType") {
-                return std::string(ToString(v.AsEnum<TaskType>()));
-            }
-            if (type == "ShopItemState") {
-                return fmt::to_string(static_cast<int>(v.AsEnum<ShopItemState>()));
-            }
-            return type;
-        }
-
-        SendType m_type;
-        std::vector<std::string>& m_lines;
+// Task types by name, item states by number, in the messages the tests read back.
+inline const bool PLAYER_META_ENUM_NAMES = [] {
+    BusLog::EnumNames()["TaskType"] = [](const SendValue& v) { return std::string(ToString(v.AsEnum<TaskType>())); };
+    BusLog::EnumNames()["ShopItemState"] = [](const SendValue& v) {
+        return fmt::to_string(static_cast<int>(v.AsEnum<ShopItemState>()));
     };
-
-    std::vector<std::string> m_lines;
-    std::vector<std::unique_ptr<Listener>> m_listeners;
-};
+    return true;
+}();
 
 // A first run with small sign-in, task and shop tables of its own; the managers' bus listeners are removed
 // after each test.

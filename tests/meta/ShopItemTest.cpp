@@ -30,7 +30,7 @@ TEST_F(PlayerMetaTest, AGoldItemUnlocksWithoutSpendingAndStaysUnlocked)
 
     wallet.AddCoins(0.5);
     EXPECT_EQ(Item(2).GetProgress(), "<color=#00FF00>500</color>/500");
-    MessageLog log({SendType::TryUnLockItem, SendType::UnLockItemSuccess, SendType::GoldChange});
+    BusLog log({SendType::TryUnLockItem, SendType::UnLockItemSuccess, SendType::GoldChange});
     EXPECT_EQ(Item(2).TryUnLockItem(), UnLockItemResult::Success);
     // The shop hears TryUnLockItem before the log does and unlocks within it; no gold is taken.
     EXPECT_EQ(log.Lines(), (Lines{"UnLockItemSuccess(1)", "TryUnLockItem(2)"}));
@@ -53,7 +53,7 @@ TEST_F(PlayerMetaTest, ATaskUnlocksEveryItemThatNamesItAgainAndAgain)
     EXPECT_EQ(Item(3).GetDesc(), "Sign in for 3 days to unlock");
     EXPECT_EQ(Item(3).GetProgress(), "<color=#FF0000>0</color>/3");
 
-    MessageLog log({SendType::UnLockItemSuccess});
+    BusLog log({SendType::UnLockItemSuccess});
     TaskMgr::Instance().TaskValueChange(TaskType::SignInDay, 3);
     EXPECT_EQ(log.Lines(), (Lines{"UnLockItemSuccess(1)", "UnLockItemSuccess(1)"}));
     EXPECT_EQ(Item(3).itemState(), ShopItemState::CanUse);
@@ -73,7 +73,7 @@ TEST_F(PlayerMetaTest, ChoosingAnItemStoresItAndLeavesTheStatesAlone)
     Item(1).TryUnLockItem();
     EXPECT_EQ(Item(1).GetProgress(), "") << "an item of type None has no progress";
     EXPECT_EQ(Item(1).GetDesc(), "Available from the start");
-    MessageLog log({SendType::UseItemChange});
+    BusLog log({SendType::UseItemChange});
     shop.SetUseItemId(1);
     EXPECT_EQ(log.Lines(), (Lines{"UseItemChange(1)"}));
     EXPECT_EQ(LocalSave::GetInt(ShopMgr::USE_ITEM_ID), 1);

@@ -39,7 +39,7 @@ TEST_F(PlayerMetaTest, AClaimPaysGoldOnceADayAndMissedDaysAreNotLost)
 {
     SignMgr& sign = SignMgr::Instance();
     sign.Init();
-    MessageLog log({SendType::TaskValueChange, SendType::SignDayChange, SendType::GoldChange});
+    BusLog log({SendType::TaskValueChange, SendType::SignDayChange, SendType::GoldChange});
     sign.TrySign(1);
     EXPECT_EQ(log.Lines(), (Lines{"TaskValueChange(SignInDay)", "SignDayChange(1)", "GoldChange(50, 50)"}));
     EXPECT_EQ(LocalSave::GetString(SignMgr::LAST_SIGNED_TIME), "3/14/2025 12:00:00 AM");
@@ -150,7 +150,7 @@ TEST_F(PlayerMetaTest, SignInTasksCompleteOnTheirOwnClaimOnlyOnce)
     SignMgr& sign = SignMgr::Instance();
     tasks.Init();
     sign.Init();
-    MessageLog log({SendType::TaskComplete});
+    BusLog log({SendType::TaskComplete});
     std::vector<int> completedOnClaim;
     for (int day = 1; day <= 7; ++day) {
         const std::size_t before = log.Lines().size();
@@ -177,7 +177,7 @@ TEST_F(PlayerMetaTest, SignInTasksCompleteOnTheirOwnClaimOnlyOnce)
 TEST_F(PlayerMetaTest, TasksWatchTheirSharedCounters)
 {
     TaskMgr& tasks = TaskMgr::Instance();
-    MessageLog log({SendType::TaskComplete});
+    BusLog log({SendType::TaskComplete});
     tasks.Init();
     EXPECT_EQ(log.Lines(), (Lines{"TaskComplete(30)"})) << "a condition of 0 is met while the list is built";
     EXPECT_FALSE(tasks.TaskHasComplete(20));

@@ -57,7 +57,7 @@ TEST_F(MetaTest, EveryWalletWriteAnnouncesTheChangeAndTheNewValue)
 {
     CurrencyMgr& wallet = CurrencyMgr::Instance();
     wallet.Init();
-    MessageLog log({SendType::GoldChange, SendType::DiamondChange});
+    BusLog log({SendType::GoldChange, SendType::DiamondChange});
     wallet.AddCoins(100.5);
     wallet.AddCoins(-200);
     wallet.AddDiamonds(7);
@@ -75,7 +75,7 @@ TEST_F(MetaTest, ExperienceRaisesTheGradeOncePerWrite)
 {
     GradeMgr& grade = GradeMgr::Instance();
     grade.Init();
-    MessageLog log({SendType::GradeChange, SendType::ExpChange});
+    BusLog log({SendType::GradeChange, SendType::ExpChange});
     grade.OnExpAdd({SendValue(500)});
     EXPECT_EQ(log.Lines(), (Lines{"GradeChange(1, 2)", "ExpChange(500, 300, 300)"}));
     EXPECT_EQ(grade.CurGrade(), 2);
@@ -102,7 +102,7 @@ TEST_F(MetaTest, OnlyAScoreAboveTheBestBecomesTheBestAndItIsAnnouncedFirst)
     ScoreMgr& score = ScoreMgr::Instance();
     score.Init();
     score.SetBestScore(40);
-    MessageLog log({SendType::ScoreChange, SendType::TaskValueChange});
+    BusLog log({SendType::ScoreChange, SendType::TaskValueChange});
     score.SetScore(40);
     EXPECT_EQ(log.Lines(), (Lines{"ScoreChange(40, 40)"}));
     log.Clear();

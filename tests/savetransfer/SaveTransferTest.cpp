@@ -1,4 +1,3 @@
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -6,7 +5,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "../meta/MetaTestSupport.h"
 #include "Data/RefDataMgr.h"
@@ -19,6 +17,7 @@
 #include "Meta/SettingsMgr.h"
 #include "Meta/SignMgr.h"
 #include "engine/store/Prefs.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using eng::Prefs;
@@ -36,9 +35,7 @@ class SaveTransferTest : public MetaTest {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "gecko-transfer-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        m_dir = m_folder.Path();
         ASSERT_TRUE(Prefs::Open(m_dir / "old" / "prefs.sqlite"));
         MetaTest::SetUp();
         SignMgr::Instance().SetTodaySource([] { return SignMgr::Date{2025, 3, 14}; });
@@ -49,10 +46,9 @@ protected:
         MetaTest::TearDown();
         SignMgr::Instance().SetTodaySource(nullptr);
         Prefs::Close();
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
     }
 
+    TempFolder m_folder{"transfer"};
     fs::path m_dir;
 };
 

@@ -1,16 +1,15 @@
 #include "engine/store/PrefsArchive.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include "LogCapture.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 using eng::Prefs;
@@ -23,21 +22,14 @@ class PrefsArchiveFile : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        std::string pattern = (fs::temp_directory_path() / "gecko-archive-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        m_dir = pattern;
+        m_dir = m_folder.Path();
         m_db = m_dir / "prefs.sqlite";
         ASSERT_TRUE(Prefs::Open(m_db));
         Prefs::SetInt("CurrentLevel", 12);
         Prefs::SetString("Gold", "12.5");
         Prefs::SetFloat("Volume", 0.25f);
     }
-    void TearDown() override
-    {
-        Prefs::Close();
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
+    void TearDown() override { Prefs::Close(); }
 
     std::vector<fs::path> Backups() const
     {
@@ -63,6 +55,7 @@ protected:
         return out;
     }
 
+    TempFolder m_folder{"archive"};
     fs::path m_dir;
     fs::path m_db;
 };

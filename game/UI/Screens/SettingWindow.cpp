@@ -4,9 +4,11 @@
 
 #include "Data/Util.h"
 #include "engine/core/GameObject.h"
+#include "engine/platform/Platform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/RectTransform.h"
 #include "Frame/Send.h"
 #include "Meta/SettingsMgr.h"
 #include "Meta/SoundMgr.h"
@@ -42,6 +44,21 @@ void SettingWindow::InitCtrl()
         !txtLanguage || !vibrateNotGo || !soundNotGo) {
         spdlog::error("SettingWindow: a control is missing");
     }
+    if (eng::GameObject* transfer = Child(*self, "Root/Transfer")) {
+        if (eng::Platform::IsMobile()) {
+            // Phones keep their saved game with the store; the panel closes up over the row.
+            transfer->SetActive(false);
+            auto* panel = Util::GetChildControl<eng::RectTransform>(self, "Root/ImgBg");
+            const auto* row = transfer->GetComponent<eng::RectTransform>();
+            if (panel && row) {
+                const float room = row->size().y + 20.0f;
+                panel->SetSizeDelta(panel->sizeDelta() - glm::vec2(0.0f, room));
+                panel->SetAnchoredPosition(panel->anchoredPosition() + glm::vec2(0.0f, room / 2.0f));
+            }
+        } else {
+            m_transfer = std::make_unique<SaveTransferPanel>(*transfer);
+        }
+    }
     RefreshLanguage();
     RefreshVibrate();
     RefreshSound();
@@ -49,6 +66,9 @@ void SettingWindow::InitCtrl()
 
 void SettingWindow::OnOpen()
 {
+    if (m_transfer) {
+        m_transfer->ClearMessage();
+    }
     // The switches may have changed elsewhere (the battle screen has its own).
     RefreshVibrate();
     RefreshSound();

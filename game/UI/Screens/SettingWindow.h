@@ -1,10 +1,12 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/Ref.h"
 #include "Frame/BroadcastCallBack.h"
 #include "UI/Framework/BaseWindowWrapper.h"
+#include "UI/Screens/SaveTransferPanel.h"
 
 namespace eng {
 class Button;
@@ -52,4 +54,6 @@ private:
     eng::Ref<eng::GameObject> vibrateNotGo;
     eng::Ref<eng::GameObject> soundNotGo;
     std::vector<Listener> m_listeners;
+    // The saved game out to a file and back in: desktop only.
+    std::unique_ptr<SaveTransferPanel> m_transfer;
 };
