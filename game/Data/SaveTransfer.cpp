@@ -6,6 +6,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <variant>
@@ -169,6 +170,54 @@ std::optional<std::string> ReadWholeFile(const fs::path& file, std::string& erro
     return text;
 }
 
+// Writes the whole text through a temporary beside the file, so the file is never half written; the error, if any.
+std::optional<std::string> WriteWholeFile(const fs::path& file, std::string_view text)
+{
+    fs::path temporary = file;
+    temporary += ".part";
+    std::error_code ec;
+    if (file.has_parent_path()) {
+        fs::create_directories(file.parent_path(), ec);
+    }
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) {
+            ec = std::make_error_code(std::errc::io_error);
+        }
+    }
+    if (!ec) {
+        fs::rename(temporary, file, ec);
+    }
+    if (ec) {
+        const std::string why = ec.message();
+        fs::remove(temporary, ec);
+        return why;
+    }
+    return std::nullopt;
+}
+
+// The outcome of a step, logged as an error (not ok) or as information.
+SaveTransfer::Result Outcome(bool ok, std::string message, std::size_t count = 0)
+{
+    SaveTransfer::Result result;
+    result.ok = ok;
+    result.count = ok ? count : 0;
+    result.message = std::move(message);
+    if (ok) {
+        spdlog::info("SaveTransfer: {}", result.message);
+    } else {
+        spdlog::error("SaveTransfer: {}", result.message);
+    }
+    return result;
+}
+
+std::string Refusal(const fs::path& file, std::string_view why)
+{
+    return fmt::format("{} was not imported: {}. Nothing was changed.", file.string(), why);
+}
+
 }  // namespace
 
 std::string SaveTransfer::ToDocument(const std::vector<Prefs::Entry>& entries)
@@ -231,122 +280,59 @@ std::vector<Prefs::Entry> SaveTransfer::FromDocument(std::string_view text, std:
 
 SaveTransfer::Result SaveTransfer::Export(const fs::path& file)
 {
-    Result result;
     const std::vector<Prefs::Entry> entries = Prefs::Entries();
     std::string document;
     try {
         document = ToDocument(entries);
     } catch (const json::exception& e) {
-        result.message = fmt::format("The save could not be written: a stored text is not valid text ({})", e.what());
-        spdlog::error("SaveTransfer: {}", result.message);
-        return result;
+        return Outcome(false,
+                       fmt::format("The save could not be written: a stored text is not valid text ({})", e.what()));
     }
-    fs::path temporary = file;
-    temporary += ".part";
-    std::error_code ec;
-    if (file.has_parent_path()) {
-        fs::create_directories(file.parent_path(), ec);
+    if (const auto error = WriteWholeFile(file, document)) {
+        return Outcome(false, fmt::format("The save could not be written to {} ({})", file.string(), *error));
     }
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << document;
-        out.flush();
-        if (!out) {
-            fs::remove(temporary, ec);
-            result.message = fmt::format("The save could not be written to {}", file.string());
-            spdlog::error("SaveTransfer: {}", result.message);
-            return result;
-        }
-    }
-    fs::rename(temporary, file, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        result.message = fmt::format("The save could not be written to {} ({})", file.string(), ec.message());
-        spdlog::error("SaveTransfer: {}", result.message);
-        return result;
-    }
-    result.ok = true;
-    result.count = entries.size();
-    result.message = fmt::format("Saved {} values to {}", entries.size(), file.string());
-    spdlog::info("SaveTransfer: {}", result.message);
-    return result;
+    return Outcome(true, fmt::format("Saved {} values to {}", entries.size(), file.string()), entries.size());
 }
 
 SaveTransfer::Result SaveTransfer::Import(const fs::path& file)
 {
-    Result result;
-    auto refuse = [&](const std::string& why) {
-        result.message = fmt::format("{} was not imported: {}. Nothing was changed.", file.string(), why);
-        spdlog::error("SaveTransfer: {}", result.message);
-        return result;
-    };
     std::string error;
     const auto text = ReadWholeFile(file, error);
-    if (!text) {
-        return refuse(error);
-    }
-    const std::vector<Prefs::Entry> entries = FromDocument(*text, error);
+    const std::vector<Prefs::Entry> entries = text ? FromDocument(*text, error) : std::vector<Prefs::Entry>();
     if (!error.empty()) {
-        return refuse(error);
+        return Outcome(false, Refusal(file, error));
     }
     if (Prefs::CurrentStorage() == Prefs::Storage::ReadOnly) {
         return Outcome(false, Refusal(file, "the saved game here cannot be written (" + Prefs::Problem() + ")"));
     }
     const eng::PrefsArchive::Result replaced = eng::PrefsArchive::ReplaceAll(entries);
     if (!replaced.ok) {
-        return refuse(replaced.error);
+        return Outcome(false, Refusal(file, replaced.error));
     }
-    result.ok = true;
-    result.count = entries.size();
+    Result result = Outcome(true,
+                            replaced.backup.empty()
+                                ? fmt::format("Imported {} values from {}", entries.size(), file.string())
+                                : fmt::format("Imported {} values from {}; the previous save is kept as {}",
+                                              entries.size(), file.string(), replaced.backup.string()),
+                            entries.size());
     result.backup = replaced.backup;
-    result.message = replaced.backup.empty()
-                         ? fmt::format("Imported {} values from {}", entries.size(), file.string())
-                         : fmt::format("Imported {} values from {}; the previous save is kept as {}", entries.size(),
-                                       file.string(), replaced.backup.string());
-    spdlog::info("SaveTransfer: {}", result.message);
     return result;
 }
 
 SaveTransfer::Result SaveTransfer::StageImport(const fs::path& file)
 {
-    Result result;
     std::string error;
     const auto text = ReadWholeFile(file, error);
-    std::vector<Prefs::Entry> entries;
-    if (text) {
-        entries = FromDocument(*text, error);
-    }
+    const std::vector<Prefs::Entry> entries = text ? FromDocument(*text, error) : std::vector<Prefs::Entry>();
     if (!error.empty()) {
-        result.message = fmt::format("{} was not imported: {}. Nothing was changed.", file.string(), error);
-        spdlog::error("SaveTransfer: {}", result.message);
-        return result;
+        return Outcome(false, Refusal(file, error));
     }
-    const fs::path pending = PendingImportFile();
-    fs::path part = pending;
-    part += ".part";
-    std::error_code ec;
-    {
-        std::ofstream out(part, std::ios::binary | std::ios::trunc);
-        out << *text;
-        out.flush();
-        if (!out) {
-            ec = std::make_error_code(std::errc::io_error);
-        }
+    if (const auto writeError = WriteWholeFile(PendingImportFile(), *text)) {
+        return Outcome(false, fmt::format("{} could not be kept for the next start ({})", file.string(), *writeError));
     }
-    if (!ec) {
-        fs::rename(part, pending, ec);
-    }
-    if (ec) {
-        fs::remove(part, ec);
-        result.message = fmt::format("{} could not be kept for the next start", file.string());
-        spdlog::error("SaveTransfer: {}", result.message);
-        return result;
-    }
-    result.ok = true;
-    result.count = entries.size();
-    result.message = fmt::format("{} values from {} go in when the game starts again", entries.size(), file.string());
-    spdlog::info("SaveTransfer: {}", result.message);
-    return result;
+    return Outcome(true,
+                   fmt::format("{} values from {} go in when the game starts again", entries.size(), file.string()),
+                   entries.size());
 }
 
 SaveTransfer::Result SaveTransfer::ApplyPendingImport()

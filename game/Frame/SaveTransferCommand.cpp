@@ -21,8 +21,8 @@ int SaveTransferCommand::Run(const GameOptions& options)
                      dataDir.string().c_str());
         return 1;
     }
-    const SaveTransfer::Result result =
-        options.exportSave.empty() ? SaveTransfer::Import(options.importSave) : SaveTransfer::Export(options.exportSave);
+    const SaveTransfer::Result result = options.exportSave.empty() ? SaveTransfer::Import(options.importSave)
+                                                                   : SaveTransfer::Export(options.exportSave);
     eng::Prefs::Close();
     std::fprintf(result.ok ? stdout : stderr, "%s\n", result.message.c_str());
     return result.ok ? 0 : 1;

@@ -110,6 +110,15 @@ std::optional<std::int32_t> RuntimeLevelCheatOverlay::ParseLevel(std::string_vie
     return std::max(value, 1);
 }
 
+std::optional<std::int32_t> RuntimeLevelCheatOverlay::FieldLevel(std::string_view text)
+{
+    const auto level = ParseLevel(text);
+    if (!level) {
+        spdlog::warn("[关卡作弊] 关卡号无效");
+    }
+    return level;
+}
+
 void RuntimeLevelCheatOverlay::Awake() { eng::World::Get().DontDestroyOnLoad(&gameObject()); }
 
 void RuntimeLevelCheatOverlay::Start()
@@ -218,12 +227,14 @@ void RuntimeLevelCheatOverlay::BuildWindow(eng::Transform& canvas)
     eng::RectTransform& bar = UIBuilder::Rect(w, "TitleBar", 0.0f, 0.0f, winRect.width, 36.0f);
     UIBuilder::Box(bar, glm::vec4(1.0f, 1.0f, 1.0f, 0.06f));
     bar.gameObject().AddComponent<DragMover>()->SetTarget(&window);
-    eng::Label& title = AddText(w, "Title", {MARGIN + 2, 0.0f, inner, 36.0f}, TITLE_SIZE, TEXT, eng::TextAnchor::MiddleLeft, true);
+    eng::Label& title =
+        AddText(w, "Title", {MARGIN + 2, 0.0f, inner, 36.0f}, TITLE_SIZE, TEXT, eng::TextAnchor::MiddleLeft, true);
     Util::SetText(&title, windowTitle);
     m_status = &AddText(w, "Status", {MARGIN + 2, 40.0f, inner, 26.0f}, 15.0f, MUTED, eng::TextAnchor::MiddleLeft);
 
     float y = 72.0f;
-    eng::Label& levelLabel = AddText(w, "LevelLabel", {MARGIN, y, 64.0f, ROW_H}, 15.0f, TEXT, eng::TextAnchor::MiddleLeft);
+    eng::Label& levelLabel =
+        AddText(w, "LevelLabel", {MARGIN, y, 64.0f, ROW_H}, 15.0f, TEXT, eng::TextAnchor::MiddleLeft);
     Util::SetText(&levelLabel, "Level no.");
     m_levelField = &AddField(w, "LevelField", {80.0f, y, 84.0f, ROW_H}, 0);
     eng::Label* label = nullptr;
@@ -256,8 +267,9 @@ void RuntimeLevelCheatOverlay::BuildWindow(eng::Transform& canvas)
     const float half = (inner - 8.0f) / 2.0f;
     AddButton(w, "SignWindow", {MARGIN, y, half, ROW_H}, WINDOWS, [this] { OnOpenWindowClick("SignWindow"); }, &label);
     Util::SetText(label, "Sign-in window");
-    AddButton(w, "ShopWindow", {MARGIN + half + 8, y, half, ROW_H}, WINDOWS, [this] { OnOpenWindowClick("ShopWindow"); },
-              &label);
+    AddButton(
+        w, "ShopWindow", {MARGIN + half + 8, y, half, ROW_H}, WINDOWS, [this] { OnOpenWindowClick("ShopWindow"); },
+        &label);
     Util::SetText(label, "Items window");
 
     y += 48.0f;
@@ -377,14 +389,11 @@ void RuntimeLevelCheatOverlay::RestartPlay()
 
 void RuntimeLevelCheatOverlay::OnJumpClick()
 {
-    const auto level = ParseLevel(levelStr);
-    if (!level) {
-        spdlog::warn("[关卡作弊] 关卡号无效");
-        return;
+    if (const auto level = FieldLevel(levelStr)) {
+        LevelMgr::Instance().SetCurrentLevel(*level);
+        spdlog::info("[关卡作弊] 跳转到第 {} 关", *level);
+        RestartPlay();
     }
-    LevelMgr::Instance().SetCurrentLevel(*level);
-    spdlog::info("[关卡作弊] 跳转到第 {} 关", *level);
-    RestartPlay();
 }
 
 void RuntimeLevelCheatOverlay::OnPrevClick()
@@ -406,24 +415,18 @@ void RuntimeLevelCheatOverlay::OnNextClick()
 
 void RuntimeLevelCheatOverlay::OnUnlockToClick()
 {
-    const auto level = ParseLevel(maxLevelStr);
-    if (!level) {
-        spdlog::warn("[关卡作弊] 关卡号无效");
-        return;
+    if (const auto level = FieldLevel(maxLevelStr)) {
+        LevelMgr::Instance().SetMaxUnlockedLevel(*level);
+        spdlog::info("[关卡作弊] 最大解锁关卡设为 {}", *level);
     }
-    LevelMgr::Instance().SetMaxUnlockedLevel(*level);
-    spdlog::info("[关卡作弊] 最大解锁关卡设为 {}", *level);
 }
 
 void RuntimeLevelCheatOverlay::OnUnlockOneClick()
 {
-    const auto level = ParseLevel(levelStr);
-    if (!level) {
-        spdlog::warn("[关卡作弊] 关卡号无效");
-        return;
+    if (const auto level = FieldLevel(levelStr)) {
+        LevelMgr::Instance().UnlockLevel(*level);
+        spdlog::info("[关卡作弊] 解锁第 {} 关", *level);
     }
-    LevelMgr::Instance().UnlockLevel(*level);
-    spdlog::info("[关卡作弊] 解锁第 {} 关", *level);
 }
 
 void RuntimeLevelCheatOverlay::OnUnlockAllClick()

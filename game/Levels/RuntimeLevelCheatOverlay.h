@@ -80,6 +80,8 @@ public:
     static float Scale(float density);
     // A typed level number: decimal, values of 0 or less are 1; nothing when it is not a number.
     static std::optional<std::int32_t> ParseLevel(std::string_view text);
+    // ParseLevel, with the warning when the field holds no number.
+    static std::optional<std::int32_t> FieldLevel(std::string_view text);
 
 private:
     void Build();

@@ -59,7 +59,9 @@ void NumberPad::AddKey(eng::Transform& parent, std::string key, float x, float y
     eng::Label* label = nullptr;
     eng::Button& button = UIBuilder::Button(parent, "Key_" + key, x, y, width, height, colour, 22.0f, &label);
     if (key == "back") {
-        eng::RectTransform& icon = UIBuilder::Rect(button.transform(), "Icon", (width - 30) / 2, (height - 30) / 2, 30, 30);
+        constexpr float ICON = 30.0f;
+        eng::RectTransform& icon =
+            UIBuilder::Rect(button.transform(), "Icon", (width - ICON) / 2, (height - ICON) / 2, ICON, ICON);
         UIBuilder::Sprite(icon, "UI/icon_back").SetPreserveAspect(true);
         icon.gameObject().GetComponent<eng::Image>()->SetRaycastTarget(false);
     } else if (key == "ok") {

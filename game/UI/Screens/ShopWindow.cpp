@@ -16,20 +16,14 @@ ENG_REGISTER_COMPONENT(ShopWindow)
 
 void ShopWindow::InitCtrl()
 {
-    if (eng::Transform* parent = transform().Find("Panel/items")) {
-        items = &parent->gameObject();
-    }
-    if (eng::Transform* prefab = transform().Find("Panel/items/item")) {
-        itemPrefab = &prefab->gameObject();
-        prefab->gameObject().SetActive(false);
-    }
+    m_itemProxyList.Init(gameObject(), "Panel/items/item");
     btnClose = Util::GetChildControl<eng::Button>(&gameObject(), "btnClose");
     txtGold = Util::GetChildControl<eng::Label>(&gameObject(), "Panel/gold/txtGold");
     if (eng::Transform* box = transform().Find("ItemInfo")) {
         m_itemInfoView = std::make_unique<ItemInfoView>(box->gameObject());
     }
-    if (!items || !itemPrefab || !btnClose || !m_itemInfoView) {
-        spdlog::error("ShopWindow: Panel/items, Panel/items/item, btnClose or ItemInfo is missing");
+    if (!btnClose || !m_itemInfoView) {
+        spdlog::error("ShopWindow: btnClose or ItemInfo is missing");
     }
 }
 
@@ -63,26 +57,13 @@ void ShopWindow::OnGoldChange(const SendArgs& /*objs*/) { ShowGold(); }
 
 void ShopWindow::RefreshList()
 {
-    std::deque<ShopItemInfo>& list = ShopMgr::Instance().itemInfoList();
-    eng::GameObject* prefab = itemPrefab.Get();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i == m_itemProxyList.size()) {
-            if (!prefab || !items) {
-                return;
+    m_itemProxyList.Show(ShopMgr::Instance().itemInfoList(), "item", [this](eng::GameObject& row) {
+        return std::make_unique<ShopItemView>(row, [this](ShopItemInfo& item) {
+            if (m_itemInfoView) {
+                m_itemInfoView->OpenInfo(&item);
             }
-            eng::GameObject* cell = eng::GameObject::Instantiate(*prefab, &items.Get()->transform());
-            cell->SetName(fmt::format("item{}", i + 1));
-            m_itemProxyList.push_back(std::make_unique<ShopItemView>(*cell, [this](ShopItemInfo& item) {
-                if (m_itemInfoView) {
-                    m_itemInfoView->OpenInfo(&item);
-                }
-            }));
-        }
-        m_itemProxyList[i]->SetData(&list[i]);
-    }
-    for (std::size_t i = list.size(); i < m_itemProxyList.size(); ++i) {
-        m_itemProxyList[i]->ClearData();
-    }
+        });
+    });
 }
 
 void ShopWindow::ShowGold()

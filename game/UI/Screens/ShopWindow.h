@@ -7,6 +7,7 @@
 #include "Frame/BroadcastCallBack.h"
 #include "UI/Framework/BaseWindowWrapper.h"
 #include "UI/Framework/ButtonBinding.h"
+#include "UI/Framework/RowViews.h"
 #include "UI/Screens/ItemInfoView.h"
 #include "UI/Screens/ShopItemView.h"
 
@@ -29,7 +30,7 @@ public:
     void OnGoldChange(const SendArgs& objs);
     void OnCloseClick();
 
-    const std::vector<std::unique_ptr<ShopItemView>>& itemProxyList() const { return m_itemProxyList; }
+    const std::vector<std::unique_ptr<ShopItemView>>& itemProxyList() const { return m_itemProxyList.views(); }
     ItemInfoView* itemInfoView() const { return m_itemInfoView.get(); }
 
 protected:
@@ -41,10 +42,8 @@ protected:
 private:
     void ShowGold();
 
-    std::vector<std::unique_ptr<ShopItemView>> m_itemProxyList;
+    RowViews<ShopItemView> m_itemProxyList;
     std::unique_ptr<ItemInfoView> m_itemInfoView;
-    eng::Ref<eng::GameObject> itemPrefab;
-    eng::Ref<eng::GameObject> items;
     eng::Ref<eng::Button> btnClose;
     eng::Ref<eng::Label> txtGold;
     ButtonBinding m_closeBinding;

@@ -13,16 +13,10 @@ ENG_REGISTER_COMPONENT(SignWindow)
 
 void SignWindow::InitCtrl()
 {
-    if (eng::Transform* parent = transform().Find("panelDay")) {
-        panelDay = &parent->gameObject();
-    }
-    if (eng::Transform* prefab = transform().Find("panelDay/dayPrefab")) {
-        dayPrefab = &prefab->gameObject();
-        prefab->gameObject().SetActive(false);
-    }
+    m_signProxyList.Init(gameObject(), "panelDay/dayPrefab");
     btnClose = Util::GetChildControl<eng::Button>(&gameObject(), "btnClose");
-    if (!panelDay || !dayPrefab || !btnClose) {
-        spdlog::error("SignWindow: panelDay, panelDay/dayPrefab or btnClose is missing");
+    if (!btnClose) {
+        spdlog::error("SignWindow: btnClose is missing");
     }
 }
 
@@ -42,22 +36,8 @@ void SignWindow::OnSignDayChange(const SendArgs& /*objs*/) { RefreshList(); }
 
 void SignWindow::RefreshList()
 {
-    const std::deque<SignInfo>& list = SignMgr::Instance().signInfoList();
-    eng::GameObject* prefab = dayPrefab.Get();
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        if (i == m_signProxyList.size()) {
-            if (!prefab || !panelDay) {
-                return;
-            }
-            eng::GameObject* cell = eng::GameObject::Instantiate(*prefab, &panelDay.Get()->transform());
-            cell->SetName("day" + std::to_string(i + 1));
-            m_signProxyList.push_back(std::make_unique<SignItemView>(*cell));
-        }
-        m_signProxyList[i]->SetData(&list[i]);
-    }
-    for (std::size_t i = list.size(); i < m_signProxyList.size(); ++i) {
-        m_signProxyList[i]->ClearData();
-    }
+    m_signProxyList.Show(SignMgr::Instance().signInfoList(), "day",
+                         [](eng::GameObject& row) { return std::make_unique<SignItemView>(row); });
 }
 
 void SignWindow::OnCloseClick()

@@ -7,6 +7,7 @@
 #include "Frame/BroadcastCallBack.h"
 #include "UI/Framework/BaseWindowWrapper.h"
 #include "UI/Framework/ButtonBinding.h"
+#include "UI/Framework/RowViews.h"
 #include "UI/Screens/SignItemView.h"
 
 namespace eng {
@@ -24,7 +25,7 @@ public:
     void OnSignDayChange(const SendArgs& objs);
     void OnCloseClick();
 
-    const std::vector<std::unique_ptr<SignItemView>>& signProxyList() const { return m_signProxyList; }
+    const std::vector<std::unique_ptr<SignItemView>>& signProxyList() const { return m_signProxyList.views(); }
 
 protected:
     void InitCtrl() override;
@@ -33,9 +34,7 @@ protected:
     void ClearMsg() override;
 
 private:
-    std::vector<std::unique_ptr<SignItemView>> m_signProxyList;
-    eng::Ref<eng::GameObject> dayPrefab;
-    eng::Ref<eng::GameObject> panelDay;
+    RowViews<SignItemView> m_signProxyList;
     eng::Ref<eng::Button> btnClose;
     ButtonBinding m_closeBinding;
 };
