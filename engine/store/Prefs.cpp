@@ -740,6 +740,7 @@ std::size_t Prefs::QueueSize(std::string_view queue)
         return 0;
     }
     return static_cast<std::size_t>(sqlite3_column_int64(stmt, 0));
+}
 
 std::vector<std::string> Prefs::QueueNames()
 {

@@ -19,7 +19,7 @@ namespace {
 
 void SetDevMode(bool on)
 {
-    SDKBundleSettings settings = Quorzy::SDKBundle::SDKSettings();
+    Quorzy::SDKBundleSettings settings = Quorzy::SDKBundle::SDKSettings();
     settings.enableDevMode = on;
     Quorzy::SDKBundle::SetSDKSettings(settings);
 }

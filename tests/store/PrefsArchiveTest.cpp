@@ -109,6 +109,21 @@ TEST_F(PrefsArchiveFile, TheNewStoreTakesThePlaceOfTheOldWhichIsKept)
     EXPECT_EQ(EntriesOf(m_db).size(), next.size() + 1);
 }
 
+TEST_F(PrefsArchiveFile, QueuedItemsStayWithTheDevice)
+{
+    Prefs::QueuePush("outbox", "first");
+    Prefs::QueuePush("other", "x");
+    Prefs::QueuePush("outbox", "second");
+    ASSERT_TRUE(PrefsArchive::ReplaceAll({{"CurrentLevel", 2}}).ok);
+    std::vector<std::string> outbox;
+    for (const Prefs::QueuedItem& item : Prefs::QueuePeek("outbox", 10)) {
+        outbox.push_back(item.payload);
+    }
+    EXPECT_EQ(outbox, (std::vector<std::string>{"first", "second"}));
+    EXPECT_EQ(Prefs::QueueSize("other"), 1u);
+    EXPECT_EQ(Prefs::Entries(), (Entries{{"CurrentLevel", 2}}));
+}
+
 TEST_F(PrefsArchiveFile, AFailureLeavesTheOldStoreOpenAndUntouched)
 {
     // Where the new store would be written lies a folder.
