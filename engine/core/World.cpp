@@ -11,8 +11,10 @@ namespace eng {
 
 World& World::Get()
 {
-    static World world;
-    return world;
+    // Never destroyed: objects still alive at exit would otherwise be torn down after the registries their
+    // components leave (the world pass, physics, the interface) are gone. App::Shutdown empties it in order.
+    static World* const world = new World();
+    return *world;
 }
 
 World::World()
