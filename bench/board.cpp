@@ -19,24 +19,20 @@
 #include "engine/world/Camera.h"
 #include "engine/world/WorldRenderer.h"
 #include "Frame/Send.h"
-#include "Levels/LevelGenerator.h"
 #include "Levels/LevelInfo.h"
 #include "Levels/LevelMgr.h"
+#include "ShippedLevels.h"
 
 namespace {
 
-// The largest shipped level: 60 x 60 cells, 1040 geckos (main level 2867; `gecko-levels coverage` names it).
-constexpr const char* LARGEST_LEVEL = "Levels/Nightmare/nightmare_134";
 constexpr int CRAWLING = 50;
 
+// The shipped level with the most geckos, found by measure.
 const LevelData& Largest()
 {
     static const LevelData level = [] {
-        LevelGenerator generator;
-        LevelGenerator::Selection selection;
-        selection.path = LARGEST_LEVEL;
-        const LevelContainer container = generator.LoadSelection(selection);
-        return container.LevelData.value_or(LevelData{});
+        const bench::ShippedLevel* largest = bench::LargestLevel();
+        return largest ? largest->data : LevelData{};
     }();
     return level;
 }
@@ -103,10 +99,12 @@ void BuiltBoard()
         eng::GameObject* go = eng::GameObject::Create("Main Camera");
         auto* camera = go->AddComponent<eng::Camera>();
         camera->tag = "MainCamera";
-        // Framed as the game frames a 60 x 60 board on a portrait screen.
-        camera->transform().SetPosition({29.5f, 40.0f, 31.0f});
+        // The whole board on a portrait screen, as the game frames its largest ones.
+        const auto x = static_cast<float>(Largest().XSize);
+        const auto y = static_cast<float>(Largest().YSize);
+        camera->transform().SetPosition({(x - 1.0f) * 0.5f, 40.0f, (y - 1.0f) * 0.5f + 1.5f});
         camera->transform().SetEulerAngles({90.0f, 0.0f, 0.0f});
-        camera->orthographicSize = 60.0f * 0.95f;
+        camera->orthographicSize = x * 0.95f;
         // The ground the board lies on is part of every frame.
         eng::Prefab::Instantiate("Prefabs/Scene/GameScenes");
     }
@@ -160,21 +158,29 @@ void BM_FrameResting(benchmark::State& state)
 }
 BENCHMARK(BM_FrameResting)->Unit(benchmark::kMicrosecond);
 
-// Drawing is measured on the board at rest, before anything is sent crawling.
+// Drawing is measured on the board at rest, before anything is sent crawling: from nothing (as while the camera
+// moves), and from the world layer kept since the last frame.
 void BM_DrawWholeBoard(benchmark::State& state)
 {
     BuiltBoard();
     eng::WorldRenderer::SetSoftwareThreads(static_cast<int>(state.range(0)));
+    eng::WorldRenderer::SetWorldLayer(state.range(1) != 0);
     for (auto _ : state) {
         eng::WorldRenderer::Render();
     }
+    eng::WorldRenderer::SetWorldLayer(true);
     state.counters["drawn"] = eng::WorldRenderer::lastStats().drawn;
     state.counters["triangles"] = eng::WorldRenderer::lastStats().triangles;
     state.counters["renderers"] = eng::WorldRenderer::lastStats().renderers;
     state.counters["culled"] = eng::WorldRenderer::lastStats().culled;
 }
 // Filled by one thread and by two.
-BENCHMARK(BM_DrawWholeBoard)->ArgName("threads")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawWholeBoard)
+    ->ArgNames({"threads", "layer"})
+    ->Args({1, 0})
+    ->Args({2, 0})
+    ->Args({2, 1})
+    ->Unit(benchmark::kMillisecond);
 
 // What a 120 Hz frame must fit: every update, then the drawing, with everything resting.
 void BM_UpdateAndDrawResting(benchmark::State& state)
@@ -240,9 +246,9 @@ void BM_TapResolution(benchmark::State& state)
     BuiltBoard();
     GeckoMgr& mgr = GeckoMgr::Instance();
     // A blocked gecko in the middle: every nearby gecko gets its path test.
-    PointView* dot = mgr.PointAt({30, 30});
+    PointView* dot = mgr.PointAt({Largest().XSize / 2, Largest().YSize / 2});
     for (auto _ : state) {
-        benchmark::DoNotOptimize(mgr.ResolveTap(*dot, glm::vec3(30.4f, 0.0f, 30.4f)));
+        benchmark::DoNotOptimize(mgr.ResolveTap(*dot, glm::vec3(dot->pos.x + 0.4f, 0.0f, dot->pos.y + 0.4f)));
     }
 }
 BENCHMARK(BM_TapResolution);
