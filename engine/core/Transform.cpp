@@ -181,17 +181,80 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
     }
 }
 
+namespace {
+
+// Past this many, the moved list is worked through at once rather than grow (a run that never draws).
+constexpr std::size_t MOVED_LIST_LIMIT = 16384;
+
+}  // namespace
+
+Transform::Transform(GameObject& owner) : m_owner(owner) { ListMoved(); }
+
+Transform::~Transform()
+{
+    if (m_listed) {
+        std::replace(s_moved.begin(), s_moved.end(), this, static_cast<Transform*>(nullptr));
+    }
+}
+
+void Transform::ListMoved()
+{
+    if (m_listed) {
+        return;
+    }
+    if (s_moved.size() >= MOVED_LIST_LIMIT) {
+        ResolveMoved();
+    }
+    m_listed = true;
+    s_moved.push_back(this);
+}
+
+void Transform::ResolveMoved()
+{
+    // Entries may be added while resolving: none are, reading only caches.
+    for (Transform* t : s_moved) {
+        if (t) {
+            t->m_listed = false;
+            t->Resolve();
+        }
+    }
+    s_moved.clear();
+}
+
+void Transform::Resolve() const
+{
+    localToWorldMatrix();
+    for (const auto& c : m_children) {
+        c->transform().Resolve();
+    }
+}
+
 void Transform::MarkDirty()
 {
     ++s_changeCount;
     ++m_version;
+    // Listed even when already dirty: it may have been dirtied below a parent it has since left.
+    ListMoved();
     if (m_dirty) {
         // Descendants are already dirty: they were marked when this one was.
         return;
     }
     m_dirty = true;
     for (auto& c : m_children) {
-        c->transform().MarkDirty();
+        c->transform().MarkDirtyBelow();
+    }
+}
+
+void Transform::MarkDirtyBelow()
+{
+    ++s_changeCount;
+    ++m_version;
+    if (m_dirty) {
+        return;
+    }
+    m_dirty = true;
+    for (auto& c : m_children) {
+        c->transform().MarkDirtyBelow();
     }
 }
 

@@ -16,7 +16,8 @@ class GameObject;
 // children's objects, in sibling order.
 class Transform {
 public:
-    explicit Transform(GameObject& owner) : m_owner(owner) {}
+    explicit Transform(GameObject& owner);
+    ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -77,6 +78,10 @@ public:
     // Bumped whenever any transform may have moved: world-wide caches (the ray-cast broad phase) skip their
     // scan while it stands still.
     static std::uint64_t changeCount() { return s_changeCount; }
+    // Works out the world matrix of every transform made or moved since the last call (and of everything below
+    // them). Until something moves again, reading world poses then writes nothing, so several threads may do it
+    // at once: the world pass gathers on two.
+    static void ResolveMoved();
 
 private:
     friend class GameObject;
@@ -84,6 +89,9 @@ private:
     friend class World;
 
     void MarkDirty();
+    void MarkDirtyBelow();
+    void ListMoved();
+    void Resolve() const;
     std::unique_ptr<GameObject> Detach();
     void Attach(std::unique_ptr<GameObject> child, int index = -1);
 
@@ -97,8 +105,10 @@ private:
 
     mutable glm::mat4 m_world{1.0f};
     mutable bool m_dirty = true;
+    bool m_listed = false;  // in the moved list
     unsigned m_version = 0;
     static inline std::uint64_t s_changeCount = 0;
+    static inline std::vector<Transform*> s_moved;
 };
 
 }  // namespace eng

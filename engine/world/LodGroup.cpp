@@ -122,15 +122,31 @@ float LodGroup::cutoffPixelsPerUnit()
     }
     m_cutoffDirty = false;
     m_cutoff = m_drawList.empty() ? 0.0f : FLT_MAX;
-    for (Renderable* r : m_drawList) {
-        const Mesh* mesh = r->lodMesh();
+    // A member vanishes below its own pixels per unit; the group, below the least of them.
+    auto include = [this](const Mesh* mesh, float side) {
         const float pixels = VanishPixels(mesh);
-        const float side = pixels > 0.0f ? FullSide(*r, *mesh) : 0.0f;
         if (pixels <= 0.0f || side <= 0.0f) {
             m_cutoff = 0.0f;
-            break;
+            return false;
         }
         m_cutoff = std::min(m_cutoff, pixels / side);
+        return true;
+    };
+    for (Renderable* r : m_drawList) {
+        const std::span<const Renderable::Part> parts = r->parts();
+        if (parts.empty()) {
+            const Mesh* mesh = r->lodMesh();
+            if (!include(mesh, VanishPixels(mesh) > 0.0f ? FullSide(*r, *mesh) : 0.0f)) {
+                break;
+            }
+            continue;
+        }
+        const glm::vec3 scale = glm::abs(r->transform().lossyScale());
+        const float largest = std::max(scale.x, std::max(scale.y, scale.z));
+        if (!std::all_of(parts.begin(), parts.end(),
+                         [&](const Renderable::Part& p) { return include(p.mesh.get(), p.side * largest); })) {
+            break;
+        }
     }
     return m_cutoff;
 }

@@ -151,20 +151,21 @@ void Mesh::RecalculateBounds()
 
 bool Mesh::IsValid() const
 {
-    if (m_validatedVersion == m_version) {
-        return m_valid;
+    if (m_validatedVersion.load(std::memory_order_acquire) == m_version) {
+        return m_valid.load(std::memory_order_relaxed);
     }
-    m_validatedVersion = m_version;
     const std::size_t n = m_vertices.size();
-    m_valid = m_triangles.size() % 3 == 0 && (m_normals.empty() || m_normals.size() == n) &&
-              (m_colors.empty() || m_colors.size() == n) && (m_uv.empty() || m_uv.size() == n);
-    for (std::size_t i = 0; m_valid && i < m_triangles.size(); ++i) {
-        m_valid = m_triangles[i] >= 0 && static_cast<std::size_t>(m_triangles[i]) < n;
+    bool valid = m_triangles.size() % 3 == 0 && (m_normals.empty() || m_normals.size() == n) &&
+                 (m_colors.empty() || m_colors.size() == n) && (m_uv.empty() || m_uv.size() == n);
+    for (std::size_t i = 0; valid && i < m_triangles.size(); ++i) {
+        valid = m_triangles[i] >= 0 && static_cast<std::size_t>(m_triangles[i]) < n;
     }
-    if (!m_valid) {
+    if (!valid) {
         spdlog::error("Mesh {} is malformed ({} vertices, {} indices); it is not drawn", name, n, m_triangles.size());
     }
-    return m_valid;
+    m_valid.store(valid, std::memory_order_relaxed);
+    m_validatedVersion.store(m_version, std::memory_order_release);
+    return valid;
 }
 
 void Mesh::SetLod(std::shared_ptr<const Mesh> lod, float pixels)

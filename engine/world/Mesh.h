@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <span>
 #include <string>
@@ -73,8 +74,9 @@ private:
     std::vector<int> m_triangles;
     Bounds m_bounds;
     unsigned m_version = 0;
-    mutable unsigned m_validatedVersion = ~0u;
-    mutable bool m_valid = true;
+    // Checked once per version, possibly by two drawing threads at once: both reach the same answer.
+    mutable std::atomic<unsigned> m_validatedVersion{~0u};
+    mutable std::atomic<bool> m_valid{true};
     std::shared_ptr<const Mesh> m_lod;
     float m_lodPixels = 0.0f;
 };

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
 
+#include <fmt/format.h>
 #include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <nlohmann/json.hpp>
@@ -19,6 +21,18 @@ namespace {
 
 constexpr int MIN_SEGMENTS = 3;
 constexpr int MAX_SEGMENTS = 256;
+// Generated stand-ins: outlines within this many pixels of their curve; shading as a gradient only on shapes of
+// at least this radius in pixels, soft shadow edges as a fade only this wide (a gradient costs a triangle setup
+// every few pixels, flat rings fill a row at a time); a stand-in every factor of this in size, none below the
+// smallest size.
+constexpr float CHORD_ERROR = 0.4f;
+constexpr float SOFT_CHORD_ERROR = 2.0f;
+constexpr int MIN_FIT_SEGMENTS = 4;
+constexpr float GRADIENT_MIN_RADIUS = 12.0f;
+constexpr float SOFT_EDGE_MIN = 12.0f;
+constexpr float DETAIL_STEP = 1.41421356f;
+constexpr float LARGEST_FIT_PIXELS = 2048.0f;
+constexpr float SMALLEST_FIT_PIXELS = 2.0f;
 
 int Segments(int n) { return std::clamp(n, MIN_SEGMENTS, MAX_SEGMENTS); }
 
@@ -106,42 +120,206 @@ Shade ReadShade(const nlohmann::json& s, Shade shade)
     return shade;
 }
 
-bool AddShape(MeshBuilder& b, const nlohmann::json& s)
+enum class Kind { Capsule, Ellipse, Ring, RoundedQuad, SoftShadow };
+
+// One shape of a description, read once and built at any detail.
+struct ShapeSpec {
+    Kind kind = Kind::Ellipse;
+    glm::mat4 matrix{1.0f};
+    float scale = 1.0f;  // the largest of the shape's own scale factors
+    glm::vec4 color{1.0f};
+    Shade shade;
+    int segments = 12;
+    float a = 0.5f;  // capsule: back radius; ellipse: x radius; ring: inner radius; quad, shadow: width
+    float b = 0.5f;  // capsule: front radius; ellipse: z radius; ring: outer radius; quad, shadow: depth
+    float length = 0.0f;
+    float corner = 0.1f;  // quad, shadow: corner radius
+    float softness = 0.2f;
+    float innerShade = 1.0f;
+    float outerShade = 1.0f;
+    glm::vec4 shadowColor{0.0f, 0.0f, 0.0f, 0.3f};
+};
+
+std::optional<ShapeSpec> ReadShape(const nlohmann::json& s)
 {
     if (!s.is_object()) {
-        return false;
+        return std::nullopt;
     }
+    ShapeSpec spec;
     const std::string shape = s.value("shape", std::string());
-    const glm::vec3 rotation = Vec3(s, "rotation", glm::vec3(0.0f));
-    const glm::mat4 m = glm::translate(glm::mat4(1.0f), Vec3(s, "position", glm::vec3(0.0f))) *
-                        glm::mat4_cast(Transform::QuatFromEuler(rotation)) *
-                        glm::scale(glm::mat4(1.0f), Vec3(s, "scale", glm::vec3(1.0f)));
-    b.SetMatrix(m);
-    b.SetColor(Colors::Read(s, "color", glm::vec4(1.0f)));
-    const int segments = s.value("segments", 12);
+    const glm::vec3 scale = Vec3(s, "scale", glm::vec3(1.0f));
+    spec.matrix = glm::translate(glm::mat4(1.0f), Vec3(s, "position", glm::vec3(0.0f))) *
+                  glm::mat4_cast(Transform::QuatFromEuler(Vec3(s, "rotation", glm::vec3(0.0f)))) *
+                  glm::scale(glm::mat4(1.0f), scale);
+    spec.scale = std::max(std::abs(scale.x), std::max(std::abs(scale.y), std::abs(scale.z)));
+    spec.color = Colors::Read(s, "color", glm::vec4(1.0f));
+    spec.segments = s.value("segments", 12);
+    spec.shade = ReadShade(s, Shade());
     if (shape == "capsule") {
-        const float radius = Number(s, "radius", 0.5f);
-        b.AddCapsule(Number(s, "length", 0.0f), radius, Number(s, "frontRadius", radius), segments,
-                     ReadShade(s, Shade()));
+        spec.kind = Kind::Capsule;
+        spec.a = Number(s, "radius", 0.5f);
+        spec.b = Number(s, "frontRadius", spec.a);
+        spec.length = Number(s, "length", 0.0f);
     } else if (shape == "ellipse") {
-        b.AddEllipse(Number(s, "radiusX", 0.5f), Number(s, "radiusZ", 0.5f), segments, ReadShade(s, Shade()));
+        spec.a = Number(s, "radiusX", 0.5f);
+        spec.b = Number(s, "radiusZ", 0.5f);
     } else if (shape == "disc") {
-        b.AddDisc(Number(s, "radius", 0.5f), segments, ReadShade(s, Shade()));
+        spec.a = spec.b = Number(s, "radius", 0.5f);
     } else if (shape == "ring") {
-        b.AddRing(Number(s, "innerRadius", 0.4f), Number(s, "outerRadius", 0.5f), segments,
-                  Number(s, "innerShade", 1.0f), Number(s, "outerShade", 1.0f));
-    } else if (shape == "roundedQuad") {
-        b.AddRoundedQuad(Number(s, "width", 1.0f), Number(s, "depth", 1.0f), Number(s, "cornerRadius", 0.1f),
-                         s.value("cornerSegments", 4), ReadShade(s, Shade::Flat()));
-    } else if (shape == "softShadow") {
-        b.AddSoftShadow(Number(s, "width", 1.0f), Number(s, "depth", 1.0f), Number(s, "cornerRadius", 0.2f),
-                        Number(s, "softness", 0.2f), Colors::Read(s, "color", glm::vec4(0.0f, 0.0f, 0.0f, 0.3f)),
-                        s.value("cornerSegments", 4));
+        spec.kind = Kind::Ring;
+        spec.a = Number(s, "innerRadius", 0.4f);
+        spec.b = Number(s, "outerRadius", 0.5f);
+        spec.innerShade = Number(s, "innerShade", 1.0f);
+        spec.outerShade = Number(s, "outerShade", 1.0f);
+    } else if (shape == "roundedQuad" || shape == "softShadow") {
+        const bool quad = shape == "roundedQuad";
+        spec.kind = quad ? Kind::RoundedQuad : Kind::SoftShadow;
+        spec.a = Number(s, "width", 1.0f);
+        spec.b = Number(s, "depth", 1.0f);
+        spec.corner = Number(s, "cornerRadius", quad ? 0.1f : 0.2f);
+        spec.segments = s.value("cornerSegments", 4);
+        if (quad) {
+            spec.shade = ReadShade(s, Shade::Flat());
+        } else {
+            spec.softness = Number(s, "softness", 0.2f);
+            spec.shadowColor = Colors::Read(s, "color", glm::vec4(0.0f, 0.0f, 0.0f, 0.3f));
+        }
     } else {
         spdlog::error("Mesh shape \"{}\" is unknown", shape);
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return spec;
+}
+
+// Corners of a whole circle of this radius in pixels that keep every chord within CHORD_ERROR of the curve;
+// never more than authored, never fewer than a few.
+int FitSegments(int authored, float radiusPixels, float error = CHORD_ERROR)
+{
+    if (radiusPixels <= error * 2.0f) {
+        return std::min(authored, MIN_FIT_SEGMENTS);
+    }
+    const float needed = glm::pi<float>() / std::acos(1.0f - error / radiusPixels);
+    return std::clamp(static_cast<int>(std::ceil(needed)), std::min(authored, MIN_FIT_SEGMENTS), authored);
+}
+
+// Flat rings in place of a gradient whose rim band is this narrow (its smaller radius, in pixels).
+int StepsFor(float radiusPixels)
+{
+    if (radiusPixels >= GRADIENT_MIN_RADIUS) {
+        return 0;
+    }
+    return radiusPixels >= 3.0f ? 3 : (radiusPixels >= 1.5f ? 2 : 1);
+}
+
+// How finely one shape is built: as authored, or with the detail a size on screen can show.
+struct Choice {
+    int segments = 0;
+    Shade shade;
+    bool flatShadow = false;  // soft shadows: one flat shape in place of the fading edge
+
+    bool operator==(const Choice& o) const
+    {
+        return segments == o.segments && shade.steps == o.shade.steps && flatShadow == o.flatShadow;
+    }
+};
+
+// pixelsPerUnit 0: as authored.
+Choice Choose(const ShapeSpec& spec, float pixelsPerUnit)
+{
+    Choice c{spec.segments, spec.shade, false};
+    if (pixelsPerUnit <= 0.0f) {
+        return c;
+    }
+    const float toPixels = spec.scale * pixelsPerUnit;
+    // Shading that is not flat fits the smaller radius.
+    auto fitShade = [&](float smallRadius) {
+        if (!c.shade.flat) {
+            c.shade.steps = StepsFor(smallRadius * toPixels);
+        }
+    };
+    switch (spec.kind) {
+    case Kind::Capsule:
+        // Its segments run along each round end, half a circle.
+        c.segments = std::max(1, FitSegments(2 * spec.segments, std::max(spec.a, spec.b) * toPixels) / 2);
+        fitShade(std::min(spec.a, spec.b));
+        break;
+    case Kind::Ellipse:
+        c.segments = FitSegments(spec.segments, std::max(spec.a, spec.b) * toPixels);
+        fitShade(std::min(spec.a, spec.b));
+        break;
+    case Kind::Ring: c.segments = FitSegments(spec.segments, spec.b * toPixels); break;
+    case Kind::RoundedQuad:
+        // Its segments run along each corner, a quarter circle.
+        c.segments = std::max(1, FitSegments(4 * spec.segments, spec.corner * toPixels) / 4);
+        fitShade(std::min(spec.a, spec.b) * 0.5f);
+        break;
+    case Kind::SoftShadow: {
+        // A fading edge hides corners: its outline may stray further from the curve.
+        const float soft = spec.softness * toPixels;
+        c.segments = std::max(1, FitSegments(4 * spec.segments, spec.corner * toPixels, std::clamp(soft / 4.0f, CHORD_ERROR, SOFT_CHORD_ERROR)) / 4);
+        c.flatShadow = soft < SOFT_EDGE_MIN;
+        break;
+    }
+    }
+    return c;
+}
+
+void AddShape(MeshBuilder& b, const ShapeSpec& spec, const Choice& c)
+{
+    b.SetMatrix(spec.matrix);
+    b.SetColor(spec.color);
+    switch (spec.kind) {
+    case Kind::Capsule: b.AddCapsule(spec.length, spec.a, spec.b, c.segments, c.shade); break;
+    case Kind::Ellipse: b.AddEllipse(spec.a, spec.b, c.segments, c.shade); break;
+    case Kind::Ring: b.AddRing(spec.a, spec.b, c.segments, spec.innerShade, spec.outerShade); break;
+    case Kind::RoundedQuad: b.AddRoundedQuad(spec.a, spec.b, spec.corner, c.segments, c.shade); break;
+    case Kind::SoftShadow:
+        b.AddSoftShadow(spec.a, spec.b, spec.corner, spec.softness, spec.shadowColor, c.segments, c.flatShadow);
+        break;
+    }
+}
+
+// A shape description: the authored "shapes" list, or a lone shape at the top.
+std::optional<std::vector<ShapeSpec>> ReadShapes(const nlohmann::json& doc)
+{
+    std::vector<ShapeSpec> specs;
+    if (const auto it = doc.find("shapes"); it != doc.end()) {
+        if (!it->is_array()) {
+            return std::nullopt;
+        }
+        for (const auto& shape : *it) {
+            auto spec = ReadShape(shape);
+            if (!spec) {
+                return std::nullopt;
+            }
+            specs.push_back(*spec);
+        }
+    } else if (auto spec = ReadShape(doc)) {
+        specs.push_back(*spec);
+    } else {
+        return std::nullopt;
+    }
+    return specs;
+}
+
+std::vector<Choice> ChooseAll(const std::vector<ShapeSpec>& specs, float pixelsPerUnit)
+{
+    std::vector<Choice> choices;
+    choices.reserve(specs.size());
+    for (const ShapeSpec& spec : specs) {
+        choices.push_back(Choose(spec, pixelsPerUnit));
+    }
+    return choices;
+}
+
+std::shared_ptr<Mesh> BuildShapes(const std::string& name, const std::vector<ShapeSpec>& specs,
+                                  const std::vector<Choice>& choices)
+{
+    MeshBuilder builder(name);
+    for (std::size_t i = 0; i < specs.size(); ++i) {
+        AddShape(builder, specs[i], choices[i]);
+    }
+    return builder.Build();
 }
 
 }  // namespace
@@ -221,6 +399,10 @@ void MeshBuilder::AddShaded(std::span<const glm::vec2> outer, std::span<const gl
         AddFan(outer, centre, m_color, m_color);
         return;
     }
+    if (shade.steps > 0) {
+        AddSteps(outer, inner, centre, shade);
+        return;
+    }
     const int n = static_cast<int>(outer.size());
     const glm::vec4 rim = Shaded(m_color, shade.rim);
     const glm::vec4 body = Shaded(m_color, shade.body);
@@ -242,6 +424,43 @@ void MeshBuilder::AddShaded(std::span<const glm::vec2> outer, std::span<const gl
     for (int i = 0; i < n; ++i) {
         m_triangles.insert(m_triangles.end(), {c, innerFirst + i, innerFirst + (i + 1) % n});
     }
+}
+
+void MeshBuilder::AddSteps(std::span<const glm::vec2> outer, std::span<const glm::vec2> inner, glm::vec2 centre,
+                           const Shade& shade)
+{
+    // Tones along a spoke: rim at the outline (t = 1), body at the inner outline (t = k), top at the centre.
+    const float outerReach = glm::length(outer.front() - centre);
+    const float k = outerReach > 1e-9f ? std::clamp(glm::length(inner.front() - centre) / outerReach, 0.0f, 1.0f) : 0.0f;
+    auto along = [&](float t) {
+        if (t < k) {
+            return shade.top + (shade.body - shade.top) * t / k;
+        }
+        return k < 1.0f ? shade.body + (shade.rim - shade.body) * (t - k) / (1.0f - k) : shade.body;
+    };
+    // Each ring takes the tone a little toward its outer side: the dark rim and the light centre are what
+    // shows at this size, and a ring's plain mean would wash both out.
+    auto tone = [&](float inner, float outer) { return along(inner + 0.65f * (outer - inner)); };
+    auto fill = [&](std::span<const glm::vec2> outline, float tone) {
+        const glm::vec4 c = Shaded(m_color, tone);
+        AddFan(outline, centre, c, c);
+    };
+    const int steps = std::clamp(shade.steps, 1, 3);
+    if (steps == 1) {
+        fill(outer, along(0.5f * k));
+        return;
+    }
+    fill(outer, tone(k, 1.0f));
+    if (steps == 2) {
+        fill(inner, along(0.3f * k));
+        return;
+    }
+    fill(inner, tone(0.5f * k, k));
+    std::vector<glm::vec2> middle(inner.begin(), inner.end());
+    for (glm::vec2& p : middle) {
+        p = centre + (p - centre) * 0.5f;
+    }
+    fill(middle, along(0.15f * k));
 }
 
 MeshBuilder& MeshBuilder::AddCapsule(float length, float backRadius, float frontRadius, int segments,
@@ -307,10 +526,14 @@ MeshBuilder& MeshBuilder::AddRoundedQuad(float width, float depth, float cornerR
 }
 
 MeshBuilder& MeshBuilder::AddSoftShadow(float width, float depth, float cornerRadius, float softness,
-                                        const glm::vec4& color, int cornerSegments)
+                                        const glm::vec4& color, int cornerSegments, bool flat)
 {
     cornerSegments = std::clamp(cornerSegments, 1, MAX_SEGMENTS);
     softness = std::clamp(softness, 0.0f, std::min(width, depth) * 0.5f);
+    if (flat) {
+        AddFlatShadow(width, depth, cornerRadius, softness, color, cornerSegments);
+        return *this;
+    }
     RoundedRectOutline(m_outer, width, depth, cornerRadius, cornerSegments);
     RoundedRectOutline(m_inner, width - 2.0f * softness, depth - 2.0f * softness, cornerRadius - softness,
                        cornerSegments);
@@ -336,6 +559,16 @@ MeshBuilder& MeshBuilder::AddSoftShadow(float width, float depth, float cornerRa
         m_triangles.insert(m_triangles.end(), {c, innerFirst + i, innerFirst + (i + 1) % n});
     }
     return *this;
+}
+
+void MeshBuilder::AddFlatShadow(float width, float depth, float cornerRadius, float softness, const glm::vec4& color,
+                                int cornerSegments)
+{
+    // Halfway through the fading edge, in the shadow's full strength.
+    const glm::vec4 solid = color * m_color;
+    RoundedRectOutline(m_outer, width - softness, depth - softness, cornerRadius - 0.5f * softness, cornerSegments);
+    BeginShape(m_outer);
+    AddFan(m_outer, glm::vec2(0.0f), solid, solid);
 }
 
 MeshBuilder& MeshBuilder::AddMesh(const Mesh& mesh)
@@ -376,25 +609,53 @@ std::shared_ptr<Mesh> MeshBuilder::Build() const
 
 std::shared_ptr<Mesh> MeshBuilder::FromJson(std::string name, const nlohmann::json& doc)
 {
-    MeshBuilder builder(name);
-    bool ok = true;
-    if (const auto it = doc.find("shapes"); it != doc.end()) {
-        ok = it->is_array();
-        for (std::size_t i = 0; ok && i < it->size(); ++i) {
-            ok = AddShape(builder, (*it)[i]);
-        }
-    } else {
-        ok = AddShape(builder, doc);
-    }
-    if (!ok) {
+    return FromJsonBelow(std::move(name), doc, LARGEST_FIT_PIXELS);
+}
+
+// A description drawn at sizes below the given one (an authored stand-in below its parent's switch).
+std::shared_ptr<Mesh> MeshBuilder::FromJsonBelow(std::string name, const nlohmann::json& doc, float below)
+{
+    const auto specs = ReadShapes(doc);
+    if (!specs) {
         spdlog::error("Mesh {}: the shape description is malformed", name);
         return nullptr;
     }
-    std::shared_ptr<Mesh> mesh = builder.Build();
-    if (const auto it = doc.find("lod"); it != doc.end() && it->is_object()) {
-        if (std::shared_ptr<Mesh> lod = FromJson(name + ".lod", *it)) {
-            mesh->SetLod(lod, Number(*it, "pixels", 32.0f));
+    std::vector<Choice> detail = ChooseAll(*specs, 0.0f);
+    std::shared_ptr<Mesh> mesh = BuildShapes(name, *specs, detail);
+    const float side = mesh->bounds().largestSide();
+    // An authored stand-in gets no more detail than the largest size it is drawn at can show.
+    if (below < LARGEST_FIT_PIXELS && side > 0.0f) {
+        std::vector<Choice> fitted = ChooseAll(*specs, below / side);
+        if (!(fitted == detail)) {
+            mesh = BuildShapes(name, *specs, fitted);
+            detail = std::move(fitted);
         }
+    }
+    std::shared_ptr<Mesh> standIn;
+    float standInPixels = 0.0f;
+    if (const auto it = doc.find("lod"); it != doc.end() && it->is_object()) {
+        const float pixels = Number(*it, "pixels", 32.0f);
+        standIn = FromJsonBelow(name + ".lod", *it, pixels);
+        standInPixels = standIn ? pixels : 0.0f;
+    }
+    // Stand-ins fitted to ever smaller sizes, each where the detail a pixel can show first drops.
+    Mesh* level = mesh.get();
+    float pixels = LARGEST_FIT_PIXELS;
+    while (pixels >= below) {
+        pixels /= DETAIL_STEP;
+    }
+    for (; side > 0.0f && pixels > std::max(standInPixels, SMALLEST_FIT_PIXELS); pixels /= DETAIL_STEP) {
+        std::vector<Choice> fitted = ChooseAll(*specs, pixels / side);
+        if (fitted == detail) {
+            continue;
+        }
+        std::shared_ptr<Mesh> next = BuildShapes(fmt::format("{}@{}", name, static_cast<int>(pixels)), *specs, fitted);
+        level->SetLod(next, pixels);
+        level = next.get();
+        detail = std::move(fitted);
+    }
+    if (standIn) {
+        level->SetLod(standIn, standInPixels);
     }
     return mesh;
 }

@@ -20,6 +20,9 @@ struct Shade {
     float top = 1.15f;
     float inset = 0.3f;  // width of the rim band, as a fraction of the shape's smaller radius
     bool flat = false;
+    // 1 to 3: that many flat rings in the gradient's mean tones instead of the gradient (far stand-ins, where
+    // the gradient spans a few pixels; flat rings fill much faster).
+    int steps = 0;
 
     static Shade Flat()
     {
@@ -50,8 +53,10 @@ public:
     MeshBuilder& AddRoundedQuad(float width, float depth, float cornerRadius, int cornerSegments,
                                 const Shade& shade = Shade::Flat());
     // A shadow fading out over `softness` from a solid rounded rectangle inside; colour gives tone and alpha.
+    // flat: one flat shape halfway through the fading edge instead (far stand-ins, where the fade spans a few
+    // pixels of a faint shadow).
     MeshBuilder& AddSoftShadow(float width, float depth, float cornerRadius, float softness, const glm::vec4& color,
-                               int cornerSegments = 4);
+                               int cornerSegments = 4, bool flat = false);
     // Another mesh, under the current matrix, its colours multiplied by the current colour.
     MeshBuilder& AddMesh(const Mesh& mesh);
 
@@ -65,14 +70,22 @@ public:
     //                 "position": [x, y, z], "rotation": [x, y, z], "scale": s, "color": "#..", "shade": {..} } ],
     //   "lod": { ...the same for a coarser stand-in..., "pixels": 40 } }; a lone shape may stand at the top.
     // Shapes: capsule, ellipse, disc, ring, roundedQuad, softShadow. nullptr (logged) on a bad description.
+    // Between the authored detail and the authored stand-in (or down to a few pixels without one) come stand-ins
+    // made from the same shapes with the detail a pixel can show: as many corners as keep each outline within
+    // half a pixel of its curve, and shading that would span a few pixels in flat rings.
     static std::shared_ptr<Mesh> FromJson(std::string name, const nlohmann::json& doc);
 
 private:
+    static std::shared_ptr<Mesh> FromJsonBelow(std::string name, const nlohmann::json& doc, float below);
     // Rim ring, body ring and centre of a convex outline, both rings with the same point count.
     void AddShaded(std::span<const glm::vec2> outer, std::span<const glm::vec2> inner, glm::vec2 centre,
                    const Shade& shade);
     void AddFan(std::span<const glm::vec2> outline, glm::vec2 centre, const glm::vec4& rimColor,
                 const glm::vec4& centreColor);
+    void AddSteps(std::span<const glm::vec2> outer, std::span<const glm::vec2> inner, glm::vec2 centre,
+                  const Shade& shade);
+    void AddFlatShadow(float width, float depth, float cornerRadius, float softness, const glm::vec4& color,
+                       int cornerSegments);
     int Vertex(glm::vec2 p, const glm::vec4& color);
     void BeginShape(std::span<const glm::vec2> outline);
 

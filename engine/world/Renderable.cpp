@@ -20,6 +20,12 @@ bool Renderable::isVisible() const { return m_drawnPass != 0 && m_drawnPass == W
 
 void Renderable::OnEnable() { WorldRenderer::Register(*this); }
 
+void Renderable::PartsChanged()
+{
+    static std::uint64_t versions = 0;
+    m_partsVersion = ++versions;
+}
+
 void Renderable::OnDisable() { WorldRenderer::Unregister(*this); }
 
 void Renderable::LoadCommon(const nlohmann::json& s)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -20,6 +21,13 @@ class Mesh;
 // first (for the camera looking down: lower first), then by the order the renderers were enabled.
 class Renderable : public Component {
 public:
+    // A piece of a renderer that draws several shared meshes: the mesh under a matrix relative to the object.
+    struct Part {
+        std::shared_ptr<const Mesh> mesh;
+        glm::mat4 matrix{1.0f};
+        float side = 0.0f;  // largest side of the piece under its matrix: its stand-in is chosen by it
+    };
+
     int sortingOrder = 0;
     bool receiveShadows = true;  // kept for templates; the flat pass casts no shadows
 
@@ -39,8 +47,11 @@ public:
     // The mesh whose stand-ins decide what is drawn from afar; nullptr when there is none.
     virtual const Mesh* lodMesh() const { return nullptr; }
 
-    // What to draw for a camera: the mesh and its local-to-world matrix; false when there is nothing.
+    // What to draw for a camera: the mesh and its local-to-world matrix; false when there is nothing. A renderer
+    // of pieces gives no mesh: its pieces are drawn under the matrix.
     virtual bool PrepareDraw(const Camera& camera, const Mesh*& mesh, glm::mat4& model) = 0;
+    // The pieces drawn in place of one mesh, in order; none for most renderers.
+    virtual std::span<const Part> parts() const { return {}; }
 
     void OnEnable() override;
     void OnDisable() override;
@@ -48,6 +59,8 @@ public:
 protected:
     // "materials": ["name", ...] or "material": "name"; "sortingOrder".
     void LoadCommon(const nlohmann::json& settings);
+    // A renderer whose pieces change says so: the world pass then draws it again.
+    void PartsChanged();
 
 private:
     friend class WorldRenderer;
@@ -58,6 +71,8 @@ private:
     int m_slot = -1;
     std::uint64_t m_sequence = 0;
     std::uint64_t m_drawnPass = 0;
+    std::uint64_t m_partsVersion = 0;
+    int m_layerSlot = -1;  // its draw in the world layer's last picture
 };
 
 }  // namespace eng

@@ -7,6 +7,9 @@
 #include <system_error>
 
 #include <SDL2/SDL_image.h>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <glm/common.hpp>
 #include <spdlog/spdlog.h>
 
@@ -61,9 +64,140 @@ inline std::uint32_t Blend(std::uint32_t dst, std::uint32_t sa, std::uint32_t sr
     return Pack(a, r, g, b);
 }
 
+inline int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// Blend over a run of pixels: one colour over all of them, or each pixel's own. The same arithmetic as Blend,
+// a pixel's four channels at once where SSE2 is there (blending is most of what a board's soft shadows cost).
+// Off, every blend is made pixel by pixel: the plain arithmetic the wide one is held to.
+bool g_wideBlending = true;
+
+void BlendSpan(std::uint32_t* out, int n, SDL_Color c);
+void BlendPixels(std::uint32_t* out, const std::uint32_t* src, int n);
+
+#if defined(__SSE2__)
+
+inline __m128i Div255x8(__m128i x)
+{
+    return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+
+void BlendSpan(std::uint32_t* out, int n, SDL_Color c)
+{
+    const auto sa = static_cast<std::uint32_t>(c.a);
+    const auto lane = [sa](Uint8 v) { return static_cast<short>(static_cast<std::uint16_t>(v * sa)); };
+    // Lanes of a pixel: blue, green, red, alpha.
+    const __m128i source = _mm_setr_epi16(lane(c.b), lane(c.g), lane(c.r), 0, lane(c.b), lane(c.g), lane(c.r), 0);
+    const __m128i alpha = _mm_setr_epi16(0, 0, 0, static_cast<short>(sa), 0, 0, 0, static_cast<short>(sa));
+    const __m128i keep = _mm_set1_epi16(static_cast<short>(255 - sa));
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; g_wideBlending && i + 4 <= n; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        __m128i lo = _mm_unpacklo_epi8(d, zero);
+        __m128i hi = _mm_unpackhi_epi8(d, zero);
+        lo = _mm_add_epi16(Div255x8(_mm_add_epi16(_mm_mullo_epi16(lo, keep), source)), alpha);
+        hi = _mm_add_epi16(Div255x8(_mm_add_epi16(_mm_mullo_epi16(hi, keep), source)), alpha);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+    for (; i < n; ++i) {
+        out[i] = Blend(out[i], c.a, c.r, c.g, c.b);
+    }
+}
+
+void BlendPixels(std::uint32_t* out, const std::uint32_t* src, int n)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i colourLanes = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    auto two = [&](__m128i s, __m128i d) {
+        // Each pixel's alpha in all four of its lanes.
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, 0xFF), 0xFF);
+        const __m128i source = _mm_and_si128(_mm_mullo_epi16(s, a), colourLanes);
+        const __m128i mixed = Div255x8(_mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, a)), source));
+        return _mm_add_epi16(mixed, _mm_and_si128(a, alphaLanes));
+    };
+    int i = 0;
+    for (; g_wideBlending && i + 4 <= n; i += 4) {
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        const __m128i lo = two(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = two(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    }
+    for (; i < n; ++i) {
+        const std::uint32_t p = src[i];
+        out[i] = Blend(out[i], p >> 24, (p >> 16) & 255, (p >> 8) & 255, p & 255);
+    }
+}
+
+// One colour whose alpha runs linearly along the span, in 16.16 steps clamped to 0..255 as the filler's own
+// (a soft shadow's fading edge).
+void BlendAlphaRamp(std::uint32_t* out, int n, SDL_Color c, int a, int da)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i colour = _mm_setr_epi16(c.b, c.g, c.r, 0, c.b, c.g, c.r, 0);
+    const __m128i alphaLanes = _mm_setr_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    __m128i alpha = _mm_setr_epi32(a, a + da, a + 2 * da, a + 3 * da);
+    const __m128i step = _mm_set1_epi32(4 * da);
+    auto two = [&](__m128i sa, __m128i d) {
+        const __m128i source = _mm_mullo_epi16(colour, sa);
+        const __m128i mixed = Div255x8(_mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, sa)), source));
+        return _mm_add_epi16(mixed, _mm_and_si128(sa, alphaLanes));
+    };
+    int i = 0;
+    for (; g_wideBlending && i + 4 <= n; i += 4) {
+        // Four alphas, clamped to 0..255, each spread over its pixel's lanes.
+        __m128i sa = _mm_packs_epi32(_mm_srai_epi32(alpha, FIX), zero);
+        sa = _mm_min_epi16(_mm_max_epi16(sa, zero), full);
+        sa = _mm_unpacklo_epi16(sa, sa);
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        const __m128i lo = two(_mm_unpacklo_epi32(sa, sa), _mm_unpacklo_epi8(d, zero));
+        const __m128i hi = two(_mm_unpackhi_epi32(sa, sa), _mm_unpackhi_epi8(d, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+        alpha = _mm_add_epi32(alpha, step);
+        a += 4 * da;
+    }
+    for (; i < n; ++i) {
+        out[i] = Blend(out[i], static_cast<std::uint32_t>(Clamp255(a >> FIX)), c.r, c.g, c.b);
+        a += da;
+    }
+}
+
+#else
+
+void BlendAlphaRamp(std::uint32_t* out, int n, SDL_Color c, int a, int da)
+{
+    for (int i = 0; i < n; ++i) {
+        out[i] = Blend(out[i], static_cast<std::uint32_t>(Clamp255(a >> FIX)), c.r, c.g, c.b);
+        a += da;
+    }
+}
+
+void BlendSpan(std::uint32_t* out, int n, SDL_Color c)
+{
+    for (int i = 0; i < n; ++i) {
+        out[i] = Blend(out[i], c.a, c.r, c.g, c.b);
+    }
+}
+
+void BlendPixels(std::uint32_t* out, const std::uint32_t* src, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const std::uint32_t p = src[i];
+        out[i] = Blend(out[i], p >> 24, (p >> 16) & 255, (p >> 8) & 255, p & 255);
+    }
+}
+
+#endif
+
+// Pixels of a span worked out before they are blended, a chunk at a time.
+constexpr int SPAN_CHUNK = 64;
+
 inline Uint8 Mean(Uint8 a, Uint8 b, Uint8 c) { return static_cast<Uint8>((a + b + c + 1) / 3); }
 
-inline int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+bool SameRgb(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
 bool SameColor(const SDL_Color& a, const SDL_Color& b)
 {
@@ -179,19 +313,22 @@ bool SoftwareRaster::StartHelper()
     return true;
 }
 
-void SoftwareRaster::Resize(glm::ivec2 size)
+bool SoftwareRaster::Resize(glm::ivec2 size)
 {
     size = glm::max(size, glm::ivec2(0));
+    bool kept = true;
     if (m_attached || size.x != m_width || size.y != m_height) {
         m_attached = false;
         m_width = size.x;
         m_height = size.y;
         m_pixels.assign(static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height), 0xFF000000u);
         m_texture.reset();
+        kept = false;
     }
     m_data = m_pixels.data();
     m_stride = m_width;
     m_clip = {0, 0, m_width, m_height};
+    return kept;
 }
 
 bool SoftwareRaster::Attach(SDL_Surface* surface)
@@ -264,7 +401,7 @@ void SoftwareRaster::DrawTriangles(const Image* image, std::span<const SDL_Verte
     const std::size_t count = indices.empty() ? vertices.size() : indices.size();
     if (count / 3 < SPLIT_TRIANGLES) {
         m_band.clip = m_clip;
-        DrawBand(m_band, image, vertices, indices);
+        DrawBand(m_band, m_clip, image, vertices, indices);
         return;
     }
     TriangleBatch batch{this, image, vertices, indices};
@@ -276,6 +413,28 @@ void SoftwareRaster::DrawTriangles(const Image* image, std::span<const SDL_Verte
         &batch);
 }
 
+void SoftwareRaster::Run(BandWork work, void* context)
+{
+    if (!StartHelper()) {
+        work(context, 0);
+        work(context, 1);
+        return;
+    }
+    Helper& h = *m_helper;
+    {
+        const std::lock_guard<std::mutex> lock(h.mutex);
+        h.work = work;
+        h.context = context;
+        h.pending = true;
+    }
+    h.wake.notify_one();
+    work(context, 0);
+    std::unique_lock<std::mutex> lock(h.mutex);
+    h.done.wait(lock, [&h] { return !h.pending; });
+}
+
+bool SoftwareRaster::twoThreads() { return StartHelper(); }
+
 void SoftwareRaster::ForEachBand(BandWork work, void* context, int splitRow)
 {
     // Two threads fill the upper and the lower rows of the clip: the same triangles, in the same order, so the
@@ -283,18 +442,8 @@ void SoftwareRaster::ForEachBand(BandWork work, void* context, int splitRow)
     if (m_clip.h >= 2 && StartHelper()) {
         const int half = splitRow > m_clip.y && splitRow < m_clip.y + m_clip.h ? splitRow - m_clip.y : m_clip.h / 2;
         m_band.clip = {m_clip.x, m_clip.y, m_clip.w, half};
-        Helper& h = *m_helper;
-        {
-            const std::lock_guard<std::mutex> lock(h.mutex);
-            h.band.clip = {m_clip.x, m_clip.y + half, m_clip.w, m_clip.h - half};
-            h.work = work;
-            h.context = context;
-            h.pending = true;
-        }
-        h.wake.notify_one();
-        work(context, 0);
-        std::unique_lock<std::mutex> lock(h.mutex);
-        h.done.wait(lock, [&h] { return !h.pending; });
+        m_helper->band.clip = {m_clip.x, m_clip.y + half, m_clip.w, m_clip.h - half};
+        Run(work, context);
         return;
     }
     m_band.clip = m_clip;
@@ -306,21 +455,33 @@ void SoftwareRaster::DrawInBand(int band, const Image* image, std::span<const SD
 {
     Band& b = BandAt(band);
     if (b.clip.w > 0 && b.clip.h > 0) {
-        DrawBand(b, image, vertices, indices);
+        DrawBand(b, b.clip, image, vertices, indices);
     }
 }
 
-SDL_Rect SoftwareRaster::BandClip(int band) const { return band == 0 ? m_band.clip : m_helper->band.clip; }
+void SoftwareRaster::DrawInRect(int band, const SDL_Rect& rect, const Image* image,
+                                std::span<const SDL_Vertex> vertices, std::span<const int> indices)
+{
+    Band& b = BandAt(band);
+    SDL_Rect clip{};
+    if (SDL_IntersectRect(&rect, &b.clip, &clip)) {
+        DrawBand(b, clip, image, vertices, indices);
+    }
+}
 
-void SoftwareRaster::DrawBand(Band& band, const Image* image, std::span<const SDL_Vertex> vertices,
-                              std::span<const int> indices)
+void SoftwareRaster::SetWideBlending(bool enabled) { g_wideBlending = enabled; }
+
+SDL_Rect SoftwareRaster::BandClip(int band) const { return band == 0 || !m_helper ? m_band.clip : m_helper->band.clip; }
+
+void SoftwareRaster::DrawBand(Band& band, const SDL_Rect& clip, const Image* image,
+                              std::span<const SDL_Vertex> vertices, std::span<const int> indices)
 {
     const std::size_t count = indices.empty() ? vertices.size() : indices.size();
     const int n = static_cast<int>(vertices.size());
     auto valid = [n](int i) { return i >= 0 && i < n; };
     for (std::size_t i = 0; i + 2 < count; i += 3) {
         if (indices.empty()) {
-            Triangle(band, image, vertices[i], vertices[i + 1], vertices[i + 2]);
+            Triangle(clip, image, vertices[i], vertices[i + 1], vertices[i + 2]);
             continue;
         }
         const int a = indices[i];
@@ -347,18 +508,17 @@ void SoftwareRaster::DrawBand(Band& band, const Image* image, std::span<const SD
                 oneColour = oneColour && SameColor(v.color, va.color);
                 band.polygon[k] = v.position;
             }
-            if (oneColour && FlatConvexPolygon(band, band.polygon, va.color)) {
+            if (oneColour && FlatConvexPolygon(clip, band.polygon, va.color)) {
                 i = j - 3;
                 continue;
             }
         }
-        Triangle(band, image, va, vertices[static_cast<std::size_t>(b)], vertices[static_cast<std::size_t>(c)]);
+        Triangle(clip, image, va, vertices[static_cast<std::size_t>(b)], vertices[static_cast<std::size_t>(c)]);
     }
 }
 
-bool SoftwareRaster::FlatConvexPolygon(const Band& band, std::span<const SDL_FPoint> corners, SDL_Color fill)
+bool SoftwareRaster::FlatConvexPolygon(const SDL_Rect& clip, std::span<const SDL_FPoint> corners, SDL_Color fill)
 {
-    const SDL_Rect& clip = band.clip;
     const std::size_t n = corners.size();
     auto after = [n](std::size_t i) { return i + 1 < n ? i + 1 : 0; };
     auto before = [n](std::size_t i) { return i > 0 ? i - 1 : n - 1; };
@@ -474,19 +634,16 @@ bool SoftwareRaster::FlatConvexPolygon(const Band& band, std::span<const SDL_FPo
                     out[k] = value;
                 }
             } else {
-                for (int k = 0; k < length; ++k) {
-                    out[k] = Blend(out[k], fill.a, fill.r, fill.g, fill.b);
-                }
+                BlendSpan(out, length, fill);
             }
         }
     }
     return true;
 }
 
-void SoftwareRaster::Triangle(const Band& band, const Image* image, const SDL_Vertex& v0, const SDL_Vertex& v1,
+void SoftwareRaster::Triangle(const SDL_Rect& clip, const Image* image, const SDL_Vertex& v0, const SDL_Vertex& v1,
                               const SDL_Vertex& v2)
 {
-    const SDL_Rect& clip = band.clip;
     const SDL_FPoint& p0 = v0.position;
     const SDL_FPoint& p1 = v1.position;
     const SDL_FPoint& p2 = v2.position;
@@ -541,6 +698,8 @@ void SoftwareRaster::Triangle(const Band& band, const Image* image, const SDL_Ve
                                             Mean(v0.color.b, v1.color.b, v2.color.b), Mean(v0.color.a, v1.color.a, v2.color.a)}
                                 : v0.color;
     const bool opaque = fill.a == 255 && (tiny || (v1.color.a == 255 && v2.color.a == 255));
+    // One colour with a fading alpha (a soft edge): only the alpha runs along a span.
+    const bool oneTone = !flat && SameRgb(v0.color, v1.color) && SameRgb(v0.color, v2.color);
     const std::uint32_t flatValue = Pack(fill.a, fill.r, fill.g, fill.b);
     // Gradients wait for the first covered pixel: many small triangles of a far board cover none.
     bool ready = false;
@@ -581,9 +740,7 @@ void SoftwareRaster::Triangle(const Band& band, const Image* image, const SDL_Ve
             if (opaque) {
                 std::fill(row + x0, row + x1, flatValue);
             } else if (fill.a > 0) {
-                for (int x = x0; x < x1; ++x) {
-                    row[x] = Blend(row[x], fill.a, fill.r, fill.g, fill.b);
-                }
+                BlendSpan(row + x0, x1 - x0, fill);
             }
             continue;
         }
@@ -628,19 +785,25 @@ void SoftwareRaster::Triangle(const Band& band, const Image* image, const SDL_Ve
         }
         int a = flat ? fill.a << FIX : start(v0.color.a, ga);
         const int da = flat ? 0 : step(ga);
+        // Source pixels a chunk at a time, then blended (a blend of alpha 0 leaves a pixel, of 255 replaces it).
+        std::array<std::uint32_t, SPAN_CHUNK> source;
+        if (!image && oneTone) {
+            BlendAlphaRamp(row + x0, x1 - x0, fill, a, da);
+            continue;
+        }
         if (!image) {
-            for (int x = x0; x < x1; ++x) {
-                const int sa = Clamp255(a >> FIX);
-                if (sa > 0) {
-                    const auto sr = static_cast<std::uint32_t>(Clamp255(r >> FIX));
-                    const auto sg = static_cast<std::uint32_t>(Clamp255(g >> FIX));
-                    const auto sb = static_cast<std::uint32_t>(Clamp255(b >> FIX));
-                    row[x] = sa == 255 ? Pack(255, sr, sg, sb) : Blend(row[x], static_cast<std::uint32_t>(sa), sr, sg, sb);
+            for (int x = x0; x < x1; x += SPAN_CHUNK) {
+                const int n = std::min(SPAN_CHUNK, x1 - x);
+                for (int k = 0; k < n; ++k) {
+                    source[static_cast<std::size_t>(k)] =
+                        Pack(static_cast<std::uint32_t>(Clamp255(a >> FIX)), static_cast<std::uint32_t>(Clamp255(r >> FIX)),
+                             static_cast<std::uint32_t>(Clamp255(g >> FIX)), static_cast<std::uint32_t>(Clamp255(b >> FIX)));
+                    r += dr;
+                    g += dg;
+                    b += db;
+                    a += da;
                 }
-                r += dr;
-                g += dg;
-                b += db;
-                a += da;
+                BlendPixels(row + x, source.data(), n);
             }
             continue;
         }
@@ -650,24 +813,26 @@ void SoftwareRaster::Triangle(const Band& band, const Image* image, const SDL_Ve
         const int dv = step(gv);
         const int maxU = image->width - 1;
         const int maxV = image->height - 1;
-        for (int x = x0; x < x1; ++x) {
-            const int tu = std::clamp(u >> FIX, 0, maxU);
-            const int tv = std::clamp(v >> FIX, 0, maxV);
-            const std::uint32_t t = image->pixels[static_cast<std::size_t>(tv) * static_cast<std::size_t>(image->width) +
-                                                  static_cast<std::size_t>(tu)];
-            const std::uint32_t sa = Div255((t >> 24) * static_cast<std::uint32_t>(Clamp255(a >> FIX)));
-            if (sa > 0) {
-                const std::uint32_t sr = Div255(((t >> 16) & 255) * static_cast<std::uint32_t>(Clamp255(r >> FIX)));
-                const std::uint32_t sg = Div255(((t >> 8) & 255) * static_cast<std::uint32_t>(Clamp255(g >> FIX)));
-                const std::uint32_t sb = Div255((t & 255) * static_cast<std::uint32_t>(Clamp255(b >> FIX)));
-                row[x] = sa == 255 ? Pack(255, sr, sg, sb) : Blend(row[x], sa, sr, sg, sb);
+        for (int x = x0; x < x1; x += SPAN_CHUNK) {
+            const int n = std::min(SPAN_CHUNK, x1 - x);
+            for (int k = 0; k < n; ++k) {
+                const int tu = std::clamp(u >> FIX, 0, maxU);
+                const int tv = std::clamp(v >> FIX, 0, maxV);
+                const std::uint32_t t = image->pixels[static_cast<std::size_t>(tv) * static_cast<std::size_t>(image->width) +
+                                                      static_cast<std::size_t>(tu)];
+                source[static_cast<std::size_t>(k)] =
+                    Pack(Div255((t >> 24) * static_cast<std::uint32_t>(Clamp255(a >> FIX))),
+                         Div255(((t >> 16) & 255) * static_cast<std::uint32_t>(Clamp255(r >> FIX))),
+                         Div255(((t >> 8) & 255) * static_cast<std::uint32_t>(Clamp255(g >> FIX))),
+                         Div255((t & 255) * static_cast<std::uint32_t>(Clamp255(b >> FIX))));
+                r += dr;
+                g += dg;
+                b += db;
+                a += da;
+                u += du;
+                v += dv;
             }
-            r += dr;
-            g += dg;
-            b += db;
-            a += da;
-            u += du;
-            v += dv;
+            BlendPixels(row + x, source.data(), n);
         }
     }
 }
@@ -684,6 +849,27 @@ bool SoftwareRaster::ReadBack()
     if (SDL_RenderReadPixels(renderer, nullptr, FORMAT, m_pixels.data(), m_width * 4) != 0) {
         spdlog::error("World pass could not read the screen: {}", SDL_GetError());
         return false;
+    }
+    return true;
+}
+
+bool SoftwareRaster::CanCopyTo(const SDL_Surface* surface, glm::ivec2 size)
+{
+    return surface && surface->format && surface->format->format == FORMAT && !SDL_MUSTLOCK(surface) &&
+           surface->pixels && surface->w == size.x && surface->h == size.y && surface->pitch % 4 == 0;
+}
+
+bool SoftwareRaster::CopyRowsTo(SDL_Surface* surface, int y0, int y1) const
+{
+    if (m_attached || !CanCopyTo(surface, {m_width, m_height})) {
+        return false;
+    }
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, m_height);
+    auto* base = static_cast<std::uint8_t*>(surface->pixels);
+    for (int y = y0; y < y1; ++y) {
+        std::copy(Row(y), Row(y) + m_width, reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) *
+                                                                                          surface->pitch));
     }
     return true;
 }

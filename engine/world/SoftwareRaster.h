@@ -39,8 +39,9 @@ public:
     SoftwareRaster(const SoftwareRaster&) = delete;
     SoftwareRaster& operator=(const SoftwareRaster&) = delete;
 
-    // Draws into a buffer of its own of this size (handed over by Present).
-    void Resize(glm::ivec2 size);
+    // Draws into a buffer of its own of this size (handed over by Present); false when the buffer was made anew
+    // (black), true when it still holds what was drawn into it.
+    bool Resize(glm::ivec2 size);
     // Draws straight into a surface's pixels instead (ARGB8888, unlocked); false when it cannot.
     bool Attach(SDL_Surface* surface);
     bool attached() const { return m_attached; }
@@ -52,6 +53,9 @@ public:
     void DrawTriangles(const Image* image, std::span<const SDL_Vertex> vertices, std::span<const int> indices);
     // Threads that fill a large batch (each its own rows): 1, 2, or 0 for 2 when the machine has the cores.
     void SetThreads(int threads);
+    // Blending four channels of a pixel at once where the machine can (the default), or pixel by pixel: the same
+    // picture either way, the second being the plain arithmetic the first is held to.
+    static void SetWideBlending(bool enabled);
 
     // Runs work once per band of rows of the clip: the upper band on this thread, the lower on a helper at the
     // same time (or one band of all rows). From inside, DrawInBand fills triangles within the band's rows; what
@@ -60,13 +64,24 @@ public:
     using BandWork = void (*)(void* context, int band);
     void ForEachBand(BandWork work, void* context, int splitRow = -1);
     void DrawInBand(int band, const Image* image, std::span<const SDL_Vertex> vertices, std::span<const int> indices);
+    // The same within a part of the band's rows.
+    void DrawInRect(int band, const SDL_Rect& rect, const Image* image, std::span<const SDL_Vertex> vertices,
+                    std::span<const int> indices);
     SDL_Rect BandClip(int band) const;
+    // Runs work for 0 here and for 1 on the helper at the same time (or both here, one after the other): any work
+    // of a frame that splits in two. The same rules as for bands.
+    void Run(BandWork work, void* context);
+    // A helper thread shares the work.
+    bool twoThreads();
 
     // The renderer's current picture into the buffer (for passes that draw over what is there); nothing to do
     // when attached.
     bool ReadBack();
     // The buffer onto the renderer, replacing what is under it; false when attached (the pixels are there).
     bool Present();
+    // Rows [y0, y1) of the buffer into a surface of the same size and format (unlocked); false when it cannot.
+    bool CopyRowsTo(SDL_Surface* surface, int y0, int y1) const;
+    static bool CanCopyTo(const SDL_Surface* surface, glm::ivec2 size);
 
     std::uint32_t PixelAt(int x, int y) const;  // ARGB
 
@@ -92,10 +107,12 @@ private:
 
     bool StartHelper();
     Band& BandAt(int band) { return band == 0 ? m_band : m_helper->band; }
-    void DrawBand(Band& band, const Image* image, std::span<const SDL_Vertex> vertices, std::span<const int> indices);
-    void Triangle(const Band& band, const Image* image, const SDL_Vertex& a, const SDL_Vertex& b, const SDL_Vertex& c);
+    void DrawBand(Band& band, const SDL_Rect& clip, const Image* image, std::span<const SDL_Vertex> vertices,
+                  std::span<const int> indices);
+    void Triangle(const SDL_Rect& clip, const Image* image, const SDL_Vertex& a, const SDL_Vertex& b,
+                  const SDL_Vertex& c);
     // Fills a convex polygon in its corners' one colour; false (nothing drawn) when it is not convex.
-    bool FlatConvexPolygon(const Band& band, std::span<const SDL_FPoint> corners, SDL_Color color);
+    bool FlatConvexPolygon(const SDL_Rect& clip, std::span<const SDL_FPoint> corners, SDL_Color color);
 
     std::uint32_t* Row(int y) const { return m_data + static_cast<std::ptrdiff_t>(y) * m_stride; }
 

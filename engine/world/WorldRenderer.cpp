@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include <SDL2/SDL_render.h>
@@ -11,6 +13,7 @@
 
 #include "engine/app/App.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Transform.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/world/Camera.h"
@@ -28,17 +31,35 @@ namespace {
 
 // Vertices this close to (or behind) a perspective camera's eye are dropped with their triangles.
 constexpr float MIN_W = 1e-5f;
+// Vertices a band gathers before it fills them.
+constexpr std::size_t BAND_BATCH_VERTICES = 4096;
+// And before a call into SDL's renderer, which has its own cost per call.
+constexpr std::size_t SDL_BATCH_VERTICES = 65536;
+// The world layer is patched in square tiles of this many pixels; when more than this share of them changed,
+// the whole layer is drawn again (cheaper than patching most of it).
+constexpr int TILE = 16;
+constexpr float REDRAW_SHARE = 0.5f;
+// Draw indices carry the gathering thread in their top bit.
+constexpr std::uint32_t SHARE_BIT = 0x80000000u;
 
 // A renderer that passed culling, with what it draws; sorted through its key below.
 struct Prepared {
-    const Mesh* mesh;
+    Renderable* renderer;
+    const Mesh* mesh;  // nullptr: the renderer's pieces
+    const Renderable::Part* parts;
+    std::uint32_t partCount;
     // One material is taken out (most renderers have one); more are read from the renderer's list.
     const Material* material;
     const std::vector<std::shared_ptr<Material>>* materials;
     glm::mat4 model;
-    // Rows of the screen its bounds cover, so a band of rows passes over what lies outside it.
+    float pixelsPerUnit;  // at the renderer's depth: pieces choose their stand-ins by it
+    // Screen pixels its bounds cover (software only), so a band or a patch passes over what lies elsewhere.
+    float left;
     float top;
+    float right;
     float bottom;
+    // What it draws, mixed into one number: an unchanged draw leaves the world layer as it is.
+    std::uint64_t look;
 };
 
 // Triangles gathered for one call into the renderer or the rasteriser, with the texture they share.
@@ -55,7 +76,53 @@ struct SortKey {
     int sortingOrder;
     float depth;  // along the camera's forward; farther draws first
     std::uint64_t enableOrder;
-    std::uint32_t index;  // into the prepared list
+    std::uint32_t index;  // into a share's prepared list, the share in SHARE_BIT
+};
+
+bool DrawsBefore(const SortKey& a, const SortKey& b)
+{
+    if (a.sortingOrder != b.sortingOrder) {
+        return a.sortingOrder < b.sortingOrder;
+    }
+    if (a.depth != b.depth) {
+        return a.depth > b.depth;
+    }
+    return a.enableOrder < b.enableOrder;
+}
+
+// What one thread gathered.
+struct Share {
+    std::vector<Prepared> prepared;
+    std::vector<SortKey> order;
+    int culled = 0;
+};
+
+// A draw of the picture the world layer holds.
+struct LayerDraw {
+    const Renderable* renderer;
+    std::uint64_t enableOrder;
+    std::uint64_t look;
+    SDL_Rect tiles;  // the tiles its pixels may touch
+    std::uint64_t seen;
+};
+
+// The world drawn last frame, kept whole: a frame draws again only the tiles whose draws changed, and the
+// interface is drawn over a copy of it.
+struct Layer {
+    bool valid = false;
+    // The camera and screen it was drawn for: any change draws it all again.
+    glm::mat4 worldToPixels{1.0f};
+    SDL_Rect rect{0, 0, 0, 0};
+    SDL_Color background{0, 0, 0, 0};
+    bool perspective = false;
+    glm::ivec2 size{0, 0};
+    std::vector<LayerDraw> draws;
+    std::vector<LayerDraw> next;
+    // One byte per tile: to be drawn again this frame.
+    std::vector<std::uint8_t> dirty;
+    int tilesX = 0;
+    int tilesY = 0;
+    int dirtyCount = 0;
 };
 
 struct State {
@@ -66,22 +133,31 @@ struct State {
     std::uint64_t passes = 0;
     WorldRenderer::Raster raster = WorldRenderer::Raster::Auto;
     WorldRenderer::Stats stats;
+    bool layerEnabled = true;
 
     // Kept between frames so a steady frame allocates nothing.
     std::vector<Camera*> cameras;
-    std::vector<Prepared> prepared;
+    std::array<Share, 2> shares;
     std::vector<SortKey> order;
-    Batch batch;          // through SDL's renderer
-    Batch bandBatch[2];   // through our rasteriser, one per band of rows
+    Batch batch;                   // through SDL's renderer
+    std::array<Batch, 2> bandBatch;  // through our rasteriser, one per band of rows
+    std::array<std::vector<SDL_Rect>, 2> bandRects;
     SoftwareRaster softRaster;
+    Layer layer;
     bool software = false;
     int hook = 0;
 };
 
 State& S()
 {
-    static State s;
-    return s;
+    // Never destroyed: components registered in it may outlive any static teardown order.
+    static State* const s = new State();
+    return *s;
+}
+
+const Prepared& At(const State& s, std::uint32_t index)
+{
+    return s.shares[(index & SHARE_BIT) ? 1 : 0].prepared[index & ~SHARE_BIT];
 }
 
 bool RendererIsSoftware()
@@ -103,15 +179,32 @@ void Flush(Batch& batch)
     batch.indices.clear();
 }
 
+const SoftwareRaster::Image* ImageOf(const Batch& batch)
+{
+    if (batch.texture && batch.texturePath && !batch.texturePath->empty()) {
+        return SoftwareRaster::LoadImage(*batch.texturePath);
+    }
+    return nullptr;
+}
+
 // Runs on the band's own thread: nothing here may touch shared state.
 void FlushBand(Batch& batch, int band)
 {
     if (!batch.indices.empty()) {
-        const SoftwareRaster::Image* image = nullptr;
-        if (batch.texture && batch.texturePath && !batch.texturePath->empty()) {
-            image = SoftwareRaster::LoadImage(*batch.texturePath);
+        S().softRaster.DrawInBand(band, ImageOf(batch), batch.vertices, batch.indices);
+    }
+    batch.vertices.clear();
+    batch.indices.clear();
+}
+
+// The same into each of a band's rectangles.
+void FlushRects(Batch& batch, int band, const std::vector<SDL_Rect>& rects)
+{
+    if (!batch.indices.empty()) {
+        const SoftwareRaster::Image* image = ImageOf(batch);
+        for (const SDL_Rect& rect : rects) {
+            S().softRaster.DrawInRect(band, rect, image, batch.vertices, batch.indices);
         }
-        S().softRaster.DrawInBand(band, image, batch.vertices, batch.indices);
     }
     batch.vertices.clear();
     batch.indices.clear();
@@ -135,6 +228,46 @@ float PixelsPerUnit(const Camera& camera, float depth, float pixelHeight)
     }
     const float halfHeight = std::tan(glm::radians(camera.fieldOfView) * 0.5f) * std::max(depth, 1e-3f);
     return pixelHeight / (2.0f * halfHeight);
+}
+
+// The stand-in drawn for a mesh whose largest side covers this many pixels; nullptr when it draws nothing.
+const Mesh* StandIn(const Mesh* mesh, float pixels)
+{
+    while (mesh->lod() && pixels < mesh->lodPixels()) {
+        mesh = mesh->lod().get();
+    }
+    return mesh->IsValid() && !mesh->triangles().empty() ? mesh : nullptr;
+}
+
+float LargestScale(const glm::mat4& m)
+{
+    return std::sqrt(std::max(glm::dot(glm::vec3(m[0]), glm::vec3(m[0])),
+                              std::max(glm::dot(glm::vec3(m[1]), glm::vec3(m[1])),
+                                       glm::dot(glm::vec3(m[2]), glm::vec3(m[2])))));
+}
+
+// Calls f with each mesh a prepared draw is made of and its matrix relative to the renderer's object.
+template <typename F>
+void ForEachMesh(const Prepared& p, F&& f)
+{
+    if (p.mesh) {
+        f(*p.mesh, static_cast<const glm::mat4*>(nullptr));
+        return;
+    }
+    const float scale = LargestScale(p.model) * p.pixelsPerUnit;
+    for (std::uint32_t i = 0; i < p.partCount; ++i) {
+        const Renderable::Part& part = p.parts[i];
+        if (const Mesh* mesh = StandIn(part.mesh.get(), part.side * scale)) {
+            f(*mesh, &part.matrix);
+        }
+    }
+}
+
+int TriangleCount(const Prepared& p)
+{
+    int n = 0;
+    ForEachMesh(p, [&n](const Mesh& mesh, const glm::mat4*) { n += mesh.triangleCount(); });
+    return n;
 }
 
 void AppendMesh(Batch& batch, const Mesh& mesh, const glm::mat4& toScreen, const glm::vec4& tint, bool perspective)
@@ -227,8 +360,104 @@ void AppendDraw(Batch& batch, const Prepared& p, const glm::mat4& worldToPixels,
             batch.texture = texture;
             batch.texturePath = material ? &material->texturePath() : nullptr;
         }
-        AppendMesh(batch, *p.mesh, toScreen, material ? material->color : glm::vec4(1.0f), perspective);
+        const glm::vec4 tint = material ? material->color : glm::vec4(1.0f);
+        ForEachMesh(p, [&](const Mesh& mesh, const glm::mat4* part) {
+            AppendMesh(batch, mesh, part ? toScreen * *part : toScreen, tint, perspective);
+        });
     });
+}
+
+// Words mixed into a look: cheap, and a change of any one changes the result.
+struct LookMix {
+    std::uint64_t h = 0x9E3779B97F4A7C15ull;
+
+    void Add(std::uint64_t v)
+    {
+        h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
+        h *= 0xFF51AFD7ED558CCDull;
+    }
+    void Add(const void* p) { Add(static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(p))); }
+    void Add(const float* f, int n)
+    {
+        for (int i = 0; i + 1 < n; i += 2) {
+            std::uint64_t v = 0;
+            std::memcpy(&v, f + i, sizeof v);
+            Add(v);
+        }
+    }
+};
+
+// The tiles of the layer a screen box may touch (a pixel's centre decides, so the box's own pixels and one
+// more each way are enough); empty when it misses the screen.
+SDL_Rect TilesOf(const Layer& layer, float left, float top, float right, float bottom)
+{
+    const float w = static_cast<float>(layer.size.x);
+    const float h = static_cast<float>(layer.size.y);
+    if (!(right >= 0.0f && left < w && bottom >= 0.0f && top < h)) {
+        return SDL_Rect{0, 0, 0, 0};
+    }
+    const int x0 = static_cast<int>(std::max(left - 1.0f, 0.0f)) / TILE;
+    const int y0 = static_cast<int>(std::max(top - 1.0f, 0.0f)) / TILE;
+    const int x1 = std::min(static_cast<int>(std::min(right + 1.0f, w - 1.0f)) / TILE, layer.tilesX - 1);
+    const int y1 = std::min(static_cast<int>(std::min(bottom + 1.0f, h - 1.0f)) / TILE, layer.tilesY - 1);
+    return SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
+void MarkTiles(Layer& layer, const SDL_Rect& tiles)
+{
+    for (int ty = tiles.y; ty < tiles.y + tiles.h; ++ty) {
+        std::uint8_t* row = layer.dirty.data() + static_cast<std::ptrdiff_t>(ty) * layer.tilesX;
+        for (int tx = tiles.x; tx < tiles.x + tiles.w; ++tx) {
+            layer.dirtyCount += row[tx] ? 0 : 1;
+            row[tx] = 1;
+        }
+    }
+}
+
+// Appends the pixel rectangles of the dirty tiles within a range of tiles and a band's rows: runs along each
+// row of tiles, a run repeated on the next row growing downwards.
+void DirtyRects(const Layer& layer, const SDL_Rect& tiles, const SDL_Rect& band, std::vector<SDL_Rect>& out)
+{
+    out.clear();
+    const int bandTop = band.y / TILE;
+    const int bandBottom = (band.y + band.h - 1) / TILE;
+    const int ty0 = std::max(tiles.y, bandTop);
+    const int ty1 = std::min(tiles.y + tiles.h - 1, bandBottom);
+    std::size_t previousRow = 0;  // the first rect of the row above
+    for (int ty = ty0; ty <= ty1; ++ty) {
+        const std::uint8_t* row = layer.dirty.data() + static_cast<std::ptrdiff_t>(ty) * layer.tilesX;
+        const std::size_t rowStart = out.size();
+        for (int tx = tiles.x; tx < tiles.x + tiles.w; ++tx) {
+            if (!row[tx]) {
+                continue;
+            }
+            const int start = tx;
+            while (tx + 1 < tiles.x + tiles.w && row[tx + 1]) {
+                ++tx;
+            }
+            const SDL_Rect r{start * TILE, ty * TILE, (tx - start + 1) * TILE, TILE};
+            // The same run just above: that rectangle grows instead.
+            bool grown = false;
+            for (std::size_t i = previousRow; i < rowStart; ++i) {
+                if (out[i].x == r.x && out[i].w == r.w && out[i].y + out[i].h == r.y) {
+                    out[i].h += TILE;
+                    grown = true;
+                    break;
+                }
+            }
+            if (!grown) {
+                out.push_back(r);
+            }
+        }
+        // Grown rects of the row above may now end on this row: they count as this row's for the next.
+        std::size_t firstOfThisRow = out.size();
+        for (std::size_t i = previousRow; i < out.size(); ++i) {
+            if (out[i].y + out[i].h == (ty + 1) * TILE) {
+                firstOfThisRow = std::min(firstOfThisRow, i);
+            }
+        }
+        previousRow = firstOfThisRow;
+    }
 }
 
 }  // namespace
@@ -241,87 +470,165 @@ struct WorldRenderer::Gather {
     glm::vec3 forward;
     float pixelHeight;
     glm::mat4 worldToPixels;
+    bool boxes;  // screen boxes (software)
+    bool looks;  // looks (the world layer)
 
-    // Screen rows a box covers; all of them when a corner lies behind a perspective eye.
-    void Rows(const Bounds& b, float& top, float& bottom) const
+    // Screen pixels a box covers; all of them when a corner lies behind a perspective eye.
+    void Box(const Bounds& b, Prepared& p) const
     {
-        top = FLT_MAX;
-        bottom = -FLT_MAX;
+        if (camera.orthographic) {
+            // An affine map: the centre and the extents carried over.
+            const glm::vec4 c = worldToPixels * glm::vec4(b.center, 1.0f);
+            const float ex = std::abs(worldToPixels[0][0]) * b.extents.x + std::abs(worldToPixels[1][0]) * b.extents.y +
+                             std::abs(worldToPixels[2][0]) * b.extents.z;
+            const float ey = std::abs(worldToPixels[0][1]) * b.extents.x + std::abs(worldToPixels[1][1]) * b.extents.y +
+                             std::abs(worldToPixels[2][1]) * b.extents.z;
+            p.left = c.x - ex;
+            p.right = c.x + ex;
+            p.top = c.y - ey;
+            p.bottom = c.y + ey;
+            return;
+        }
+        p.left = p.top = FLT_MAX;
+        p.right = p.bottom = -FLT_MAX;
         for (int corner = 0; corner < 8; ++corner) {
             const glm::vec3 offset((corner & 1) ? b.extents.x : -b.extents.x, (corner & 2) ? b.extents.y : -b.extents.y,
                                    (corner & 4) ? b.extents.z : -b.extents.z);
-            const glm::vec4 p = worldToPixels * glm::vec4(b.center + offset, 1.0f);
-            if (p.w < MIN_W) {
-                top = -FLT_MAX;
-                bottom = FLT_MAX;
+            const glm::vec4 q = worldToPixels * glm::vec4(b.center + offset, 1.0f);
+            if (q.w < MIN_W) {
+                p.left = p.top = -FLT_MAX;
+                p.right = p.bottom = FLT_MAX;
                 return;
             }
-            top = std::min(top, p.y / p.w);
-            bottom = std::max(bottom, p.y / p.w);
+            p.left = std::min(p.left, q.x / q.w);
+            p.right = std::max(p.right, q.x / q.w);
+            p.top = std::min(p.top, q.y / q.w);
+            p.bottom = std::max(p.bottom, q.y / q.w);
         }
     }
 
-    void Consider(Renderable* r) const
+    static std::uint64_t Look(const Prepared& p, const Renderable& r, float depth)
     {
-        State& s = S();
+        LookMix m;
+        if (p.mesh) {
+            m.Add(p.mesh);
+            m.Add(p.mesh->version());
+        } else {
+            m.Add(r.m_partsVersion);
+            m.Add(static_cast<std::uint64_t>(p.partCount));
+        }
+        m.Add(&p.model[0][0], 16);
+        std::uint32_t bits = 0;
+        std::memcpy(&bits, &depth, sizeof bits);
+        m.Add((static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.sortingOrder)) << 32) | bits);
+        ForEachMaterial(p, [&m](const Material* material) {
+            m.Add(material);
+            if (material) {
+                m.Add(&material->color[0], 4);
+                m.Add(material->texture());
+                m.Add(material->texturePath().data());
+            }
+        });
+        return m.h;
+    }
+
+    void Consider(Renderable* r, Share& share) const
+    {
         const int layer = r->gameObject().layer;
         if (layer < 0 || layer >= 32 || (camera.cullingMask & (1u << layer)) == 0) {
-            ++s.stats.culled;
+            ++share.culled;
             return;
         }
         const Bounds b = r->bounds();
         if (!Frustum::TestPlanesAABB(planes, b)) {
-            ++s.stats.culled;
+            ++share.culled;
             return;
         }
         const Mesh* mesh = nullptr;
         glm::mat4 model(1.0f);
-        if (!r->PrepareDraw(camera, mesh, model) || !mesh) {
+        if (!r->PrepareDraw(camera, mesh, model)) {
+            return;
+        }
+        const std::span<const Renderable::Part> parts = mesh ? std::span<const Renderable::Part>() : r->parts();
+        if (!mesh && parts.empty()) {
             return;
         }
         const float depth = glm::dot(b.center - eye, forward);
+        const float pixelsPerUnit = PixelsPerUnit(camera, depth, pixelHeight);
         // Stand-ins may have stand-ins of their own (an empty one hides a detail too small to see).
-        if (mesh->lod()) {
-            const float pixels = b.largestSide() * PixelsPerUnit(camera, depth, pixelHeight);
-            while (mesh->lod() && pixels < mesh->lodPixels()) {
-                mesh = mesh->lod().get();
+        if (mesh) {
+            mesh = StandIn(mesh, b.largestSide() * pixelsPerUnit);
+            if (!mesh) {
+                ++share.culled;
+                return;
             }
         }
-        if (!mesh->IsValid() || mesh->triangles().empty()) {
-            ++s.stats.culled;
-            return;
-        }
         // Everything the draw needs from the renderer is taken now, while its memory is at hand.
-        MarkDrawn(*r, s.passes);
-        s.order.push_back({r->sortingOrder, depth, r->enableOrder(), static_cast<std::uint32_t>(s.prepared.size())});
+        MarkDrawn(*r, S().passes);
         const auto& materials = r->sharedMaterials();
-        float top = -FLT_MAX;
-        float bottom = FLT_MAX;
-        if (s.software) {
-            Rows(b, top, bottom);
+        Prepared p{r,
+                   mesh,
+                   parts.data(),
+                   static_cast<std::uint32_t>(parts.size()),
+                   materials.size() == 1 ? materials.front().get() : nullptr,
+                   materials.size() > 1 ? &materials : nullptr,
+                   model,
+                   pixelsPerUnit,
+                   -FLT_MAX,
+                   -FLT_MAX,
+                   FLT_MAX,
+                   FLT_MAX,
+                   0};
+        if (boxes) {
+            Box(b, p);
         }
-        s.prepared.push_back({mesh, materials.size() == 1 ? materials.front().get() : nullptr,
-                              materials.size() > 1 ? &materials : nullptr, model, top, bottom});
+        if (looks) {
+            p.look = Look(p, *r, depth);
+        }
+        const auto index = static_cast<std::uint32_t>(share.prepared.size()) | (&share == &S().shares[1] ? SHARE_BIT : 0);
+        share.order.push_back({r->sortingOrder, depth, r->enableOrder(), index});
+        share.prepared.push_back(p);
     }
 
-    void ConsiderGroup(LodGroup& group) const
+    void ConsiderGroup(LodGroup& group, Share& share) const
     {
-        State& s = S();
         if (group.registeredMembers().empty()) {
             return;
         }
         const float depth = glm::dot(group.transform().position() - eye, forward);
         if (PixelsPerUnit(camera, depth, pixelHeight) < group.cutoffPixelsPerUnit()) {
-            s.stats.culled += static_cast<int>(group.registeredMembers().size());
+            share.culled += static_cast<int>(group.registeredMembers().size());
             return;
         }
         for (Renderable* r : group.registeredMembers()) {
-            Consider(r);
+            Consider(r, share);
         }
     }
 };
 
-void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight)
+// Half of the renderers and half of the groups, sorted on the thread that gathered them.
+void WorldRenderer::GatherHalf(const Gather& gather, int half)
+{
+    State& s = S();
+    Share& share = s.shares[static_cast<std::size_t>(half)];
+    share.prepared.clear();
+    share.order.clear();
+    share.culled = 0;
+    const auto split = [half](std::size_t n) {
+        return half == 0 ? std::pair<std::size_t, std::size_t>{0, n / 2} : std::pair<std::size_t, std::size_t>{n / 2, n};
+    };
+    const auto [r0, r1] = split(s.renderables.size());
+    for (std::size_t i = r0; i < r1; ++i) {
+        gather.Consider(s.renderables[i], share);
+    }
+    const auto [g0, g1] = split(s.groups.size());
+    for (std::size_t i = g0; i < g1; ++i) {
+        gather.ConsiderGroup(*s.groups[i], share);
+    }
+    std::sort(share.order.begin(), share.order.end(), DrawsBefore);
+}
+
+void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight, bool layered)
 {
     const glm::ivec2 screen(screenWidth, screenHeight);
     State& s = S();
@@ -347,34 +654,39 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
     clipToPixels[3][1] = static_cast<float>(screen.y) - rect.y - rect.w * 0.5f;
     const glm::mat4 worldToPixels = clipToPixels * worldToClip;
 
-    const Gather gather{camera,         Frustum::CalculateFrustumPlanes(worldToClip), camera.transform().position(),
-                        camera.transform().forward(), rect.w, worldToPixels};
-    s.prepared.clear();
-    s.order.clear();
+    const Gather gather{camera,
+                        Frustum::CalculateFrustumPlanes(worldToClip),
+                        camera.transform().position(),
+                        camera.transform().forward(),
+                        rect.w,
+                        worldToPixels,
+                        s.software,
+                        layered};
     // Room for everything once, so panning onto more of the board does not grow them mid-game.
     const std::size_t all = s.renderables.size() + static_cast<std::size_t>(s.groupMembers);
-    s.prepared.reserve(all);
+    for (Share& share : s.shares) {
+        share.prepared.reserve(all / 2 + 1);
+        share.order.reserve(all / 2 + 1);
+    }
     s.order.reserve(all);
-    for (Renderable* r : s.renderables) {
-        gather.Consider(r);
-    }
-    for (LodGroup* group : s.groups) {
-        gather.ConsiderGroup(*group);
-    }
-
-    std::sort(s.order.begin(), s.order.end(), [](const SortKey& a, const SortKey& b) {
-        if (a.sortingOrder != b.sortingOrder) {
-            return a.sortingOrder < b.sortingOrder;
-        }
-        if (a.depth != b.depth) {
-            return a.depth > b.depth;
-        }
-        return a.enableOrder < b.enableOrder;
-    });
+    // World poses are worked out here, so the two threads only read them.
+    Transform::ResolveMoved();
+    s.softRaster.Run(
+        [](void* context, int half) { GatherHalf(*static_cast<const Gather*>(context), half); },
+        const_cast<Gather*>(&gather));
+    s.order.resize(s.shares[0].order.size() + s.shares[1].order.size());
+    std::merge(s.shares[0].order.begin(), s.shares[0].order.end(), s.shares[1].order.begin(), s.shares[1].order.end(),
+               s.order.begin(), DrawsBefore);
+    s.stats.culled += s.shares[0].culled + s.shares[1].culled;
 
     const bool perspective = !camera.orthographic;
+    const SDL_Color background = Colors::ToSDL(camera.backgroundColor);
+    if (layered) {
+        DrawLayer(worldToPixels, perspective, sdlRect, background, screen);
+        return;
+    }
     if (s.software) {
-        DrawInBands(worldToPixels, perspective, sdlRect, clears, Colors::ToSDL(camera.backgroundColor));
+        DrawInBands(worldToPixels, perspective, sdlRect, clears, background);
         return;
     }
     Renderer::PushClipRect(sdlRect);
@@ -383,7 +695,10 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
     batch.texturePath = nullptr;
     for (const SortKey& key : s.order) {
         ++s.stats.drawn;
-        AppendDraw(batch, s.prepared[key.index], worldToPixels, perspective, [&batch] { Flush(batch); });
+        AppendDraw(batch, At(s, key.index), worldToPixels, perspective, [&batch] { Flush(batch); });
+        if (batch.vertices.size() >= SDL_BATCH_VERTICES) {
+            Flush(batch);
+        }
     }
     Flush(batch);
     Renderer::PopClipRect();
@@ -396,6 +711,8 @@ struct BandJob {
     bool perspective;
     bool clear;  // the camera's rect in its background colour first
     SDL_Color background;
+    bool patch;              // only the layer's dirty tiles
+    SDL_Surface* copyTo;     // the layer's rows go there afterwards
 };
 
 // One band of rows: every draw that reaches them, in order, projected and filled by this band's thread.
@@ -403,23 +720,106 @@ void DrawBandJob(void* context, int band)
 {
     const BandJob& job = *static_cast<const BandJob*>(context);
     State& s = S();
-    Batch& batch = s.bandBatch[band];
+    Batch& batch = s.bandBatch[static_cast<std::size_t>(band)];
     const SDL_Rect clip = s.softRaster.BandClip(band);
     const auto top = static_cast<float>(clip.y);
     const auto bottom = static_cast<float>(clip.y + clip.h);
-    if (job.clear) {
-        s.softRaster.Clear(clip, job.background);
-    }
     batch.texture = nullptr;
     batch.texturePath = nullptr;
-    for (const SortKey& key : s.order) {
-        const Prepared& p = s.prepared[key.index];
-        if (p.bottom < top || p.top > bottom) {
-            continue;
+    if (!job.patch) {
+        if (job.clear) {
+            s.softRaster.Clear(clip, job.background);
         }
-        AppendDraw(batch, p, job.worldToPixels, job.perspective, [&batch, band] { FlushBand(batch, band); });
+        for (const SortKey& key : s.order) {
+            const Prepared& p = At(s, key.index);
+            if (p.bottom < top || p.top > bottom) {
+                continue;
+            }
+            AppendDraw(batch, p, job.worldToPixels, job.perspective, [&batch, band] { FlushBand(batch, band); });
+            // Filled as it goes: a whole board's vertices at once would be tens of megabytes, out of the cache.
+            if (batch.vertices.size() >= BAND_BATCH_VERTICES) {
+                FlushBand(batch, band);
+            }
+        }
+        FlushBand(batch, band);
+    } else if (clip.h > 0 && s.layer.dirtyCount > 0) {
+        // The dirty tiles are cleared, then every draw that reaches one is drawn again within them alone.
+        const Layer& layer = s.layer;
+        std::vector<SDL_Rect>& rects = s.bandRects[static_cast<std::size_t>(band)];
+        DirtyRects(layer, SDL_Rect{0, 0, layer.tilesX, layer.tilesY}, clip, rects);
+        for (const SDL_Rect& r : rects) {
+            SDL_Rect inBand{};
+            if (SDL_IntersectRect(&r, &clip, &inBand)) {
+                s.softRaster.Clear(inBand, job.background);
+            }
+        }
+        for (const SortKey& key : s.order) {
+            const Prepared& p = At(s, key.index);
+            if (p.bottom < top || p.top > bottom) {
+                continue;
+            }
+            DirtyRects(layer, TilesOf(layer, p.left, p.top, p.right, p.bottom), clip, rects);
+            if (rects.empty()) {
+                continue;
+            }
+            AppendDraw(batch, p, job.worldToPixels, job.perspective,
+                       [&batch, band, &rects] { FlushRects(batch, band, rects); });
+            FlushRects(batch, band, rects);
+        }
     }
-    FlushBand(batch, band);
+    if (job.copyTo) {
+        s.softRaster.CopyRowsTo(job.copyTo, clip.y, clip.y + clip.h);
+    }
+}
+
+// Where the bands split: half the drawing work above. Counts the draws, their triangles and loads their
+// textures on the way, so the bands only read them.
+int SplitRow(State& s, const SDL_Rect& clip)
+{
+    constexpr int BUCKETS = 64;
+    std::array<float, BUCKETS> work{};
+    const float rowsPerBucket = std::max(1.0f, static_cast<float>(clip.h) / BUCKETS);
+    float total = 0.0f;
+    for (const SortKey& key : s.order) {
+        const Prepared& p = At(s, key.index);
+        ++s.stats.drawn;
+        const int triangles = TriangleCount(p);
+        ForEachMaterial(p, [&s, triangles](const Material* material) {
+            if (material && material->texture() && !material->texturePath().empty()) {
+                SoftwareRaster::LoadImage(material->texturePath());
+            }
+            s.stats.triangles += triangles;
+        });
+        const float centre = 0.5f * (std::max(p.top, static_cast<float>(clip.y)) +
+                                     std::min(p.bottom, static_cast<float>(clip.y + clip.h)));
+        const int bucket = std::clamp(static_cast<int>((centre - static_cast<float>(clip.y)) / rowsPerBucket), 0,
+                                      BUCKETS - 1);
+        const float weight = 8.0f + static_cast<float>(triangles);
+        work[static_cast<std::size_t>(bucket)] += weight;
+        total += weight;
+    }
+    float sum = 0.0f;
+    for (int bucket = 0; bucket < BUCKETS && total > 0.0f; ++bucket) {
+        sum += work[static_cast<std::size_t>(bucket)];
+        if (sum >= total * 0.5f) {
+            return clip.y + static_cast<int>(static_cast<float>(bucket + 1) * rowsPerBucket);
+        }
+    }
+    return -1;
+}
+
+// The same for a patch: half the dirty tiles above.
+int PatchSplitRow(const Layer& layer)
+{
+    int sum = 0;
+    for (int ty = 0; ty < layer.tilesY; ++ty) {
+        const std::uint8_t* row = layer.dirty.data() + static_cast<std::ptrdiff_t>(ty) * layer.tilesX;
+        sum += static_cast<int>(std::count(row, row + layer.tilesX, std::uint8_t{1}));
+        if (2 * sum >= layer.dirtyCount) {
+            return (ty + 1) * TILE;
+        }
+    }
+    return -1;
 }
 
 }  // namespace
@@ -429,40 +829,94 @@ void WorldRenderer::DrawInBands(const glm::mat4& worldToPixels, bool perspective
 {
     State& s = S();
     s.softRaster.SetClip(clip);
-    // Textures and their pixels are looked up here, so the bands only read them. The bands split where half the
-    // work lies above: a rough count of triangles (and a little for each draw) by the rows they centre on.
-    constexpr int BUCKETS = 64;
-    std::array<float, BUCKETS> work{};
-    const float rowsPerBucket = std::max(1.0f, static_cast<float>(clip.h) / BUCKETS);
-    float total = 0.0f;
-    for (const SortKey& key : s.order) {
-        const Prepared& p = s.prepared[key.index];
-        ++s.stats.drawn;
-        ForEachMaterial(p, [&s, &p](const Material* material) {
-            if (material && material->texture() && !material->texturePath().empty()) {
-                SoftwareRaster::LoadImage(material->texturePath());
-            }
-            s.stats.triangles += p.mesh->triangleCount();
-        });
-        const float centre = 0.5f * (std::max(p.top, static_cast<float>(clip.y)) +
-                                     std::min(p.bottom, static_cast<float>(clip.y + clip.h)));
-        const int bucket = std::clamp(static_cast<int>((centre - static_cast<float>(clip.y)) / rowsPerBucket), 0,
-                                      BUCKETS - 1);
-        const float weight = 8.0f + static_cast<float>(p.mesh->triangleCount());
-        work[static_cast<std::size_t>(bucket)] += weight;
-        total += weight;
+    const int splitRow = SplitRow(s, clip);
+    BandJob job{worldToPixels, perspective, clear, background, false, nullptr};
+    s.softRaster.ForEachBand(&DrawBandJob, &job, splitRow);
+}
+
+void WorldRenderer::DrawLayer(const glm::mat4& worldToPixels, bool perspective, const SDL_Rect& clip,
+                              SDL_Color background, glm::ivec2 screen)
+{
+    State& s = S();
+    Layer& layer = s.layer;
+    const bool same = layer.valid && layer.size == screen && layer.perspective == perspective &&
+                      std::memcmp(&layer.rect, &clip, sizeof clip) == 0 &&
+                      std::memcmp(&layer.background, &background, sizeof background) == 0 &&
+                      layer.worldToPixels == worldToPixels;
+    if (!same) {
+        layer.size = screen;
+        layer.tilesX = (screen.x + TILE - 1) / TILE;
+        layer.tilesY = (screen.y + TILE - 1) / TILE;
+        layer.worldToPixels = worldToPixels;
+        layer.rect = clip;
+        layer.background = background;
+        layer.perspective = perspective;
     }
-    int splitRow = -1;
-    float sum = 0.0f;
-    for (int bucket = 0; bucket < BUCKETS && total > 0.0f; ++bucket) {
-        sum += work[static_cast<std::size_t>(bucket)];
-        if (sum >= total * 0.5f) {
-            splitRow = clip.y + static_cast<int>(static_cast<float>(bucket + 1) * rowsPerBucket);
-            break;
+    layer.dirty.assign(static_cast<std::size_t>(layer.tilesX) * static_cast<std::size_t>(layer.tilesY), 0);
+    layer.dirtyCount = 0;
+
+    // What changed since the picture the layer holds: draws gone, new or drawn differently mark their tiles.
+    const std::uint64_t pass = s.passes;
+    layer.next.clear();
+    for (const SortKey& key : s.order) {
+        const Prepared& p = At(s, key.index);
+        Renderable& r = *p.renderer;
+        const SDL_Rect tiles = TilesOf(layer, p.left, p.top, p.right, p.bottom);
+        if (same) {
+            const auto slot = static_cast<std::size_t>(r.m_layerSlot);
+            LayerDraw* before = r.m_layerSlot >= 0 && slot < layer.draws.size() ? &layer.draws[slot] : nullptr;
+            if (before && (before->renderer != &r || before->enableOrder != r.enableOrder())) {
+                before = nullptr;
+            }
+            if (!before) {
+                MarkTiles(layer, tiles);
+            } else {
+                before->seen = pass;
+                if (before->look != p.look) {
+                    MarkTiles(layer, before->tiles);
+                    MarkTiles(layer, tiles);
+                }
+            }
+        }
+        r.m_layerSlot = static_cast<int>(layer.next.size());
+        layer.next.push_back({&r, r.enableOrder(), p.look, tiles, pass});
+    }
+    if (same) {
+        for (const LayerDraw& d : layer.draws) {
+            if (d.seen != pass) {
+                MarkTiles(layer, d.tiles);
+            }
         }
     }
-    BandJob job{worldToPixels, perspective, clear, background};
-    s.softRaster.ForEachBand(&DrawBandJob, &job, splitRow);
+    layer.draws.swap(layer.next);
+
+    const int tiles = layer.tilesX * layer.tilesY;
+    const bool redraw = !same || static_cast<float>(layer.dirtyCount) > REDRAW_SHARE * static_cast<float>(tiles);
+    SDL_Surface* screenSurface = s.softRaster.attached() ? nullptr : Renderer::DirectSurface();
+    if (screenSurface && !SoftwareRaster::CanCopyTo(screenSurface, screen)) {
+        screenSurface = nullptr;
+    }
+    s.softRaster.SetClip(clip);
+    BandJob job{worldToPixels, perspective, true, background, !redraw, screenSurface};
+    if (redraw) {
+        s.stats.layer = LayerUse::Redrawn;
+        layer.valid = true;
+        s.softRaster.ForEachBand(&DrawBandJob, &job, SplitRow(s, clip));
+        return;
+    }
+    s.stats.drawn += static_cast<int>(s.order.size());
+    s.stats.patchedTiles = layer.dirtyCount;
+    s.stats.layer = layer.dirtyCount > 0 ? LayerUse::Patched : LayerUse::Kept;
+    if (layer.dirtyCount > 0) {
+        for (const SortKey& key : s.order) {
+            ForEachMaterial(At(s, key.index), [](const Material* material) {
+                if (material && material->texture() && !material->texturePath().empty()) {
+                    SoftwareRaster::LoadImage(material->texturePath());
+                }
+            });
+        }
+    }
+    s.softRaster.ForEachBand(&DrawBandJob, &job, layer.dirtyCount > 0 ? PatchSplitRow(layer) : -1);
 }
 
 int WorldRenderer::Install()
@@ -486,44 +940,67 @@ void WorldRenderer::Uninstall()
 void WorldRenderer::Render()
 {
     State& s = S();
+    const auto started = std::chrono::steady_clock::now();
     ++s.passes;
     s.stats = Stats{};
     s.stats.renderers = static_cast<int>(s.renderables.size()) + s.groupMembers;
     if (!Renderer::IsReady()) {
+        s.layer.valid = false;
         return;
     }
     Camera::GetAllCameras(s.cameras);
     s.stats.cameras = static_cast<int>(s.cameras.size());
     if (s.cameras.empty()) {
+        s.layer.valid = false;
         return;
     }
     const glm::ivec2 screen = Renderer::OutputSize();
     s.software = s.raster == Raster::Software || (s.raster == Raster::Auto && RendererIsSoftware());
-    if (s.software && s.softRaster.Attach(Renderer::DirectSurface())) {
-        // Drawn straight into the screen's pixels.
-    } else if (s.software) {
-        s.softRaster.Resize(screen);
-        // Our picture replaces the screen, so it starts from the screen unless the first camera clears it all.
-        const Camera& first = *s.cameras.front();
-        const SDL_Rect firstRect = SdlRect(first.pixelRect(), screen.y);
-        const bool coversAll = first.clearFlags == Camera::ClearFlags::SolidColor && firstRect.x <= 0 &&
-                               firstRect.y <= 0 && firstRect.x + firstRect.w >= screen.x &&
-                               firstRect.y + firstRect.h >= screen.y;
-        if (!coversAll) {
-            s.softRaster.ReadBack();
+    // One camera over the whole screen, clearing it: its picture is kept as the world layer between frames.
+    const Camera& first = *s.cameras.front();
+    const SDL_Rect firstRect = SdlRect(first.pixelRect(), screen.y);
+    const bool coversAll = first.clearFlags == Camera::ClearFlags::SolidColor && firstRect.x <= 0 &&
+                           firstRect.y <= 0 && firstRect.x + firstRect.w >= screen.x &&
+                           firstRect.y + firstRect.h >= screen.y;
+    const bool layered = s.software && s.layerEnabled && coversAll && s.cameras.size() == 1;
+    if (layered) {
+        if (!s.softRaster.Resize(screen)) {
+            s.layer.valid = false;
+        }
+    } else {
+        s.layer.valid = false;
+        if (s.software && s.softRaster.Attach(Renderer::DirectSurface())) {
+            // Drawn straight into the screen's pixels.
+        } else if (s.software) {
+            s.softRaster.Resize(screen);
+            // Our picture replaces the screen, so it starts from the screen unless the first camera clears it all.
+            if (!coversAll) {
+                s.softRaster.ReadBack();
+            }
         }
     }
     for (Camera* camera : s.cameras) {
-        DrawCamera(*camera, screen.x, screen.y);
+        DrawCamera(*camera, screen.x, screen.y, layered);
     }
-    if (s.software && s.softRaster.Present()) {
+    // The layer goes onto the screen: copied by the bands into a headless screen's pixels, else uploaded.
+    const bool copied = layered && !s.softRaster.attached() &&
+                        SoftwareRaster::CanCopyTo(Renderer::DirectSurface(), screen);
+    if (s.software && !copied && s.softRaster.Present()) {
         ++s.stats.drawCalls;
     }
+    s.stats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 
 void WorldRenderer::SetRaster(Raster raster) { S().raster = raster; }
 
 void WorldRenderer::SetSoftwareThreads(int threads) { S().softRaster.SetThreads(threads); }
+
+void WorldRenderer::SetWorldLayer(bool enabled)
+{
+    State& s = S();
+    s.layerEnabled = enabled;
+    s.layer.valid = false;
+}
 
 WorldRenderer::Raster WorldRenderer::raster() { return S().raster; }
 

@@ -6,6 +6,7 @@
 #include <SDL2/SDL_pixels.h>
 #include <SDL2/SDL_rect.h>
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 
 namespace eng {
 
@@ -21,6 +22,9 @@ public:
     // Where triangles are filled: SDL's renderer, or our own rasteriser (much faster than SDL's software
     // renderer with many small triangles). Auto picks ours exactly when SDL renders in software.
     enum class Raster { Auto, Sdl, Software };
+    // How a frame used the world layer (software, one camera over the whole screen): not at all, drawn whole,
+    // patched where its draws changed, or kept as it was.
+    enum class LayerUse { None, Redrawn, Patched, Kept };
 
     struct Stats {
         int cameras = 0;
@@ -29,6 +33,9 @@ public:
         int culled = 0;     // renderers outside a camera's view or layers, or too small, summed over cameras
         int triangles = 0;
         int drawCalls = 0;  // calls into the renderer (one picture upload in software)
+        double seconds = 0.0;  // the whole pass, wall clock
+        LayerUse layer = LayerUse::None;
+        int patchedTiles = 0;  // tiles of the world layer drawn again when patched
     };
 
     // Adds the pass to the frame loop at order 0, under the UI, once; returns the hook id.
@@ -40,6 +47,8 @@ public:
     static void SetRaster(Raster raster);
     // Threads our rasteriser fills a large batch with: 1, 2, or 0 for 2 when the machine has the cores.
     static void SetSoftwareThreads(int threads);
+    // The world layer on (the default) or off: off, every frame draws the world from nothing.
+    static void SetWorldLayer(bool enabled);
     static Raster raster();
     static const Stats& lastStats();
     // Counts world passes; a renderer drawn in the latest one reports isVisible.
@@ -59,9 +68,12 @@ private:
     static std::vector<Renderable*>& ListOf(LodGroup* group);
     static void MarkDrawn(Renderable& renderable, std::uint64_t pass);
     struct Gather;
-    static void DrawCamera(Camera& camera, int screenWidth, int screenHeight);
+    static void GatherHalf(const Gather& gather, int half);
+    static void DrawCamera(Camera& camera, int screenWidth, int screenHeight, bool layered);
     static void DrawInBands(const glm::mat4& worldToPixels, bool perspective, const SDL_Rect& clip, bool clear,
                             SDL_Color background);
+    static void DrawLayer(const glm::mat4& worldToPixels, bool perspective, const SDL_Rect& clip,
+                          SDL_Color background, glm::ivec2 screen);
 };
 
 }  // namespace eng

@@ -22,7 +22,7 @@
 #include "engine/world/LineRenderer.h"
 #include "engine/world/Material.h"
 #include "engine/world/Mesh.h"
-#include "engine/world/MeshCombiner.h"
+#include "engine/world/MeshPartsRenderer.h"
 #include "engine/world/MeshFilter.h"
 #include "engine/world/LodGroup.h"
 #include "engine/world/MeshRenderer.h"
@@ -47,39 +47,6 @@ constexpr const char* COMBINED_NAME = "CombinedGeckoMesh";
 bool Approximately(float a, float b)
 {
     return std::abs(b - a) < std::max(0.000001f * std::max(std::abs(a), std::abs(b)), FLT_MIN * 8.0f);
-}
-
-// One mesh of many, with coarse stand-ins merged level by level from the parts' own stand-ins, so a
-// zoomed-out board draws its resting geckos cheaply (and a part whose stand-in is empty drops out).
-std::shared_ptr<eng::Mesh> CombineWithLod(const std::vector<eng::CombineInstance>& parts, const std::string& name,
-                                          float maxPixels = FLT_MAX, float scale = 0.0f)
-{
-    std::shared_ptr<eng::Mesh> mesh = eng::MeshCombiner::CombineMeshes(parts, name);
-    std::vector<eng::CombineInstance> coarse;
-    coarse.reserve(parts.size());
-    float partPixels = 0.0f;
-    float partSize = 0.0f;
-    for (const eng::CombineInstance& part : parts) {
-        const auto& lod = part.mesh->lod();
-        coarse.push_back({lod ? lod : part.mesh, part.transform});
-        if (lod && part.mesh->lodPixels() > partPixels) {
-            const glm::vec3 size = part.mesh->bounds().size();
-            if (std::max(size.x, size.z) > 0.0f) {
-                partPixels = part.mesh->lodPixels();
-                partSize = std::max(size.x, size.z);
-            }
-        }
-    }
-    if (scale <= 0.0f && partSize > 0.0f) {
-        // The renderer measures the whole merged mesh, not one part; every level keeps the full mesh's ratio.
-        const glm::vec3 size = mesh->bounds().size();
-        scale = std::max(size.x, size.z) / partSize;
-    }
-    const float pixels = std::min(maxPixels, partPixels * scale);
-    if (pixels > 0.0f) {
-        mesh->SetLod(CombineWithLod(coarse, name + ".lod", pixels, scale), pixels);
-    }
-    return mesh;
 }
 
 void SetLineActive(eng::LineRenderer* line, bool active)
@@ -281,23 +248,27 @@ void GeckoView::CombineNodeMeshes(int _color)
     combinedMeshGo = eng::GameObject::Create(COMBINED_NAME, Tran);
     combinedMeshGo->transform().SetLocalPosition(glm::vec3(0.0f));
     combinedMeshGo->transform().SetLocalRotation(glm::identity<glm::quat>());
-    combinedMeshFilter = combinedMeshGo->AddComponent<eng::MeshFilter>();
     bodyMaterial = nullptr;
     if (colorProxy && static_cast<std::size_t>(_color) < colorProxy->colorBodyMaterials.size()) {
         bodyMaterial = colorProxy->colorBodyMaterials[static_cast<std::size_t>(_color)];
     }
-    // Layers in the body's own colour (the rims) go first into the body mesh itself, under every segment, so
-    // the outline stays one smooth line; the others (the shadows) each become one mesh of their own.
-    std::vector<eng::CombineInstance> body;
+    // The nodes' own shared meshes, placed where they rest: no merged copy per gecko.
+    const glm::mat4 toBody = glm::inverse(combinedMeshGo->transform().localToWorldMatrix());
+    auto part = [&toBody](const std::shared_ptr<const eng::Mesh>& mesh, const eng::Transform& at) {
+        return eng::Renderable::Part{mesh, toBody * at.localToWorldMatrix()};
+    };
+    // Layers in the body's own colour (the rims) go first into the body itself, under every segment, so the
+    // outline stays one smooth line; the others (the shadows) each become a renderer of their own.
+    std::vector<eng::Renderable::Part> body;
     const std::size_t layerCount = itemViews.size() > 1 ? itemViews[1]->layers().size() : 0;
     for (std::size_t l = 0; l < layerCount; ++l) {
-        std::vector<eng::CombineInstance> parts;
+        std::vector<eng::Renderable::Part> parts;
         const GeckoItemView::Layer* model = nullptr;
         for (std::size_t k = itemViews.size(); k-- > 1;) {
             const auto& layers = itemViews[k]->layers();
             if (l < layers.size() && layers[l].filter->sharedMesh()) {
                 model = &layers[l];
-                parts.push_back({layers[l].filter->sharedMesh(), layers[l].tran->localToWorldMatrix()});
+                parts.push_back(part(layers[l].filter->sharedMesh(), *layers[l].tran));
             }
         }
         if (!model) {
@@ -307,10 +278,10 @@ void GeckoView::CombineNodeMeshes(int _color)
             body.insert(body.end(), parts.begin(), parts.end());
             continue;
         }
-        const std::string& name = model->tran->gameObject().name();
-        eng::GameObject* layerGo = eng::GameObject::Create(name, &combinedMeshGo->transform());
-        layerGo->AddComponent<eng::MeshFilter>()->SetSharedMesh(CombineWithLod(parts, name));
-        auto* layerRenderer = layerGo->AddComponent<eng::MeshRenderer>();
+        eng::GameObject* layerGo =
+            eng::GameObject::Create(model->tran->gameObject().name(), &combinedMeshGo->transform());
+        auto* layerRenderer = layerGo->AddComponent<eng::MeshPartsRenderer>();
+        layerRenderer->SetParts(std::move(parts));
         layerRenderer->sortingOrder = model->renderer->sortingOrder;
         if (auto* details = go->GetComponent<eng::LodGroup>()) {
             details->Add(*layerRenderer);
@@ -320,16 +291,16 @@ void GeckoView::CombineNodeMeshes(int _color)
     for (std::size_t k = itemViews.size(); k-- > 1;) {
         const GeckoItemView& node = *itemViews[k];
         if (eng::MeshFilter* corner = node.CornerMeshFilter(); corner && corner->sharedMesh()) {
-            body.push_back({corner->sharedMesh(), corner->transform().localToWorldMatrix()});
+            body.push_back(part(corner->sharedMesh(), corner->transform()));
         }
         if (node.meshFilter && node.meshFilter->sharedMesh()) {
-            body.push_back({node.meshFilter->sharedMesh(), node.Tran->localToWorldMatrix()});
+            body.push_back(part(node.meshFilter->sharedMesh(), *node.Tran));
         }
     }
-    combinedMeshFilter->SetSharedMesh(CombineWithLod(body, COMBINED_NAME));
-    combinedMeshRenderer = combinedMeshGo->AddComponent<eng::MeshRenderer>();
-    combinedMeshRenderer->SetSharedMaterial(bodyMaterial);
-    combinedMeshRenderer->receiveShadows = true;
+    combinedRenderer = combinedMeshGo->AddComponent<eng::MeshPartsRenderer>();
+    combinedRenderer->SetParts(std::move(body));
+    combinedRenderer->SetSharedMaterial(bodyMaterial);
+    combinedRenderer->receiveShadows = true;
     SetNodeMeshesActive(false);
 }
 
@@ -796,8 +767,7 @@ void GeckoView::ClearData()
         combinedMeshGo->SetActive(false);
         eng::GameObject::Destroy(combinedMeshGo);
         combinedMeshGo = nullptr;
-        combinedMeshFilter = nullptr;
-        combinedMeshRenderer = nullptr;
+        combinedRenderer = nullptr;
     }
     if (holeProxy) {
         eng::Tweens::Kill(holeProxy->transform());

@@ -14,6 +14,7 @@ class GameObject;
 class LineRenderer;
 class Material;
 class MeshFilter;
+class MeshPartsRenderer;
 class MeshRenderer;
 class Transform;
 }  // namespace eng
@@ -59,9 +60,9 @@ public:
     float MoveTime = 0.0f;
     float currentSpeed = Speed;
     std::vector<std::unique_ptr<GeckoItemView>> itemViews;
+    // The resting body: the nodes' shared meshes drawn as one.
     eng::GameObject* combinedMeshGo = nullptr;
-    eng::MeshFilter* combinedMeshFilter = nullptr;
-    eng::MeshRenderer* combinedMeshRenderer = nullptr;
+    eng::MeshPartsRenderer* combinedRenderer = nullptr;
     std::shared_ptr<eng::Material> bodyMaterial;
     int color = 0;
     float hitPercent = 0.0f;

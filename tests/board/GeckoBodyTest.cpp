@@ -12,6 +12,7 @@
 #include "engine/world/LodGroup.h"
 #include "engine/world/Mesh.h"
 #include "engine/world/MeshFilter.h"
+#include "engine/world/MeshPartsRenderer.h"
 
 namespace board_test {
 namespace {
@@ -159,7 +160,7 @@ TEST_F(GeckoBodyTest, LegsSitOnTheNodesTheirCountGives)
     }
 }
 
-TEST_F(GeckoBodyTest, AZoomedOutRestingGeckoSwitchesItsMergedMeshesDownEveryStandInLevel)
+TEST_F(GeckoBodyTest, ARestingGeckoIsDrawnFromItsNodesSharedMeshesWhoseStandInsGetCheaper)
 {
     LevelData level;
     level.XSize = 8;
@@ -168,7 +169,8 @@ TEST_F(GeckoBodyTest, AZoomedOutRestingGeckoSwitchesItsMergedMeshesDownEveryStan
     StartBuilt(level);
     GeckoView& gecko = Gecko(0);
     ASSERT_TRUE(gecko.IsCombinedShown());
-    // Walks the stand-in chain: every level switches in at a smaller size than the one before and is cheaper.
+    ASSERT_NE(gecko.combinedRenderer, nullptr);
+    // Walks a stand-in chain: every level switches in at a smaller size than the one before and is no dearer.
     const auto deepest = [](const eng::Mesh& top, const std::string& what) {
         const eng::Mesh* mesh = &top;
         int levels = 0;
@@ -182,37 +184,32 @@ TEST_F(GeckoBodyTest, AZoomedOutRestingGeckoSwitchesItsMergedMeshesDownEveryStan
         }
         return std::make_pair(mesh, levels);
     };
-    ASSERT_NE(gecko.combinedMeshFilter->sharedMesh(), nullptr);
-    const auto [body, bodyLevels] = deepest(*gecko.combinedMeshFilter->sharedMesh(), "body");
-    EXPECT_GE(bodyLevels, 1);
-    EXPECT_FALSE(body->triangles().empty()) << "the body itself never vanishes";
+    // The body: every node's segment (head node aside), its rim and the corner pieces, as shared meshes, none
+    // of them vanishing.
+    const auto body = gecko.combinedRenderer->parts();
+    const std::size_t nodes = gecko.itemViews.size() - 1;
+    EXPECT_EQ(body.size(), 2 * nodes + static_cast<std::size_t>(gecko.CornerCount()));
+    for (const eng::Renderable::Part& part : body) {
+        EXPECT_GT(part.mesh.use_count(), 2) << "shared with the nodes and the mesh cache, never copied";
+        const auto [last, levels] = deepest(*part.mesh, part.mesh->name);
+        EXPECT_GE(levels, 1) << part.mesh->name;
+        EXPECT_FALSE(last->triangles().empty()) << part.mesh->name << ": the body itself never vanishes";
+    }
+    EXPECT_EQ(body.back().mesh, gecko.itemViews[1]->meshFilter->sharedMesh()) << "the segment behind the head last";
     // The shadow layers are too faint to see on a whole big board: their last stand-in draws nothing.
     eng::Transform& layers = gecko.combinedMeshGo->transform();
     ASSERT_GT(layers.childCount(), 0);
     for (int i = 0; i < layers.childCount(); ++i) {
-        const eng::Transform* layer = layers.GetChild(i);
-        const auto* filter = layer->gameObject().GetComponent<eng::MeshFilter>();
-        ASSERT_NE(filter, nullptr);
-        ASSERT_NE(filter->sharedMesh(), nullptr);
-        const std::string& name = layer->gameObject().name();
-        const auto [last, levels] = deepest(*filter->sharedMesh(), name);
-        EXPECT_GE(levels, 2) << name;
-        EXPECT_TRUE(last->triangles().empty()) << name;
-        // The merged mesh is measured whole, five nodes long: each level must switch in when one node would
-        // switch its own, not when the whole gecko is as small as one node.
-        const eng::Mesh* node = nullptr;
-        for (const GeckoItemView::Layer& part : gecko.itemViews[2]->layers()) {
-            if (part.tran->gameObject().name() == name) {
-                node = part.filter->sharedMesh().get();
-            }
-        }
-        ASSERT_NE(node, nullptr) << name;
-        for (const eng::Mesh* merged = filter->sharedMesh().get(); merged->lod() && node->lod();
-             merged = merged->lod().get(), node = node->lod().get()) {
-            EXPECT_GT(merged->lodPixels(), node->lodPixels() * 2.0f) << name;
+        const auto* renderer = layers.GetChild(i)->gameObject().GetComponent<eng::Renderable>();
+        ASSERT_NE(renderer, nullptr);
+        ASSERT_EQ(renderer->parts().size(), nodes);
+        for (const eng::Renderable::Part& part : renderer->parts()) {
+            const auto [last, levels] = deepest(*part.mesh, part.mesh->name);
+            EXPECT_GE(levels, 2) << part.mesh->name;
+            EXPECT_TRUE(last->triangles().empty()) << part.mesh->name;
         }
     }
-    // The details that vanish (legs, eyes, lids, shadows, the merged shadows) are one group the world pass skips
+    // The details that vanish (legs, eyes, lids, shadows, the body's shadows) are one group the world pass skips
     // whole on a far board; one that never vanished would keep the whole group looked at.
     auto* details = gecko.go->GetComponent<eng::LodGroup>();
     ASSERT_NE(details, nullptr);

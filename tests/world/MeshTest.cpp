@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -6,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -203,12 +205,80 @@ TEST_F(MeshTest, MeshDescriptionsBuildOrAreRefused)
         const auto mesh = Mesh::FromJson(c.what, nlohmann::json::parse(c.json));
         EXPECT_EQ(mesh != nullptr, c.valid) << c.what;
     }
+    // The authored stand-in takes over where it says, whatever stand-ins come before it.
     const auto withLod = Mesh::FromJson("lod", nlohmann::json::parse(
         R"({"shape": "disc", "radius": 0.5, "segments": 24, "lod": {"shape": "disc", "radius": 0.5, "segments": 6, "pixels": 30}})"));
     ASSERT_NE(withLod, nullptr);
-    ASSERT_NE(withLod->lod(), nullptr);
-    EXPECT_LT(withLod->lod()->triangleCount(), withLod->triangleCount());
-    EXPECT_FLOAT_EQ(withLod->lodPixels(), 30.0f);
+    const Mesh* level = withLod.get();
+    while (level->lod() && level->lod()->name != "lod.lod") {
+        EXPECT_GT(level->lodPixels(), 30.0f);
+        level = level->lod().get();
+    }
+    ASSERT_NE(level->lod(), nullptr);
+    EXPECT_FLOAT_EQ(level->lodPixels(), 30.0f);
+    EXPECT_LT(level->lod()->triangleCount(), withLod->triangleCount());
+}
+
+// Stand-ins made from a shape description: at the largest size each is drawn at, its outline stays within half
+// a pixel of the curve; shading spread over a few pixels becomes flat rings, a fade over a few pixels one flat
+// shape; every level switches in below the one before and costs no more triangles.
+TEST_F(MeshTest, GeneratedStandInsKeepTheDetailAPixelCanShow)
+{
+    // Corners of a level's outline (the vertices farthest out), and whether it has a centre vertex (a gradient).
+    const auto outline = [](const Mesh& level) {
+        float reach = 0.0f;
+        for (const glm::vec3& v : level.vertices()) {
+            reach = std::max(reach, glm::length(glm::vec2(v.x, v.z)));
+        }
+        int corners = 0;
+        bool centre = false;
+        for (const glm::vec3& v : level.vertices()) {
+            const float d = glm::length(glm::vec2(v.x, v.z));
+            corners += d > reach * 0.999f ? 1 : 0;
+            centre = centre || d < 1e-6f;
+        }
+        return std::make_pair(corners, centre);
+    };
+    for (const bool shaded : {false, true}) {
+        const auto mesh = Mesh::FromJson("disc", nlohmann::json::parse(
+            shaded ? R"({"shape": "disc", "radius": 0.5, "segments": 64, "shade": {"inset": 0.4}})"
+                   : R"({"shape": "disc", "radius": 0.5, "segments": 64, "flat": true})"));
+        ASSERT_NE(mesh, nullptr);
+        float above = 1e9f;  // the size up to which a level is drawn; the side is one unit
+        int levels = 0;
+        bool rings = false;
+        for (const Mesh* level = mesh.get(); level; level = level->lod().get()) {
+            const auto [corners, centre] = outline(*level);
+            if (level != mesh.get()) {
+                const float radius = 0.5f * above;
+                EXPECT_LE(radius * (1.0f - std::cos(glm::pi<float>() / static_cast<float>(corners))), 0.5f)
+                    << "at " << above << " px: " << corners << " corners";
+                // Rings only where the gradient would span a few pixels.
+                EXPECT_TRUE(!shaded || centre || radius < 12.0f) << "at " << above << " px";
+                rings = rings || (shaded && !centre);
+            }
+            if (level->lod()) {
+                EXPECT_LT(level->lodPixels(), above);
+                EXPECT_LE(level->lod()->triangleCount(), level->triangleCount());
+                above = level->lodPixels();
+                ++levels;
+            }
+        }
+        EXPECT_GE(levels, 8);
+        EXPECT_EQ(rings, shaded) << "small shaded shapes are drawn in flat rings";
+    }
+    // A faint shadow whose fade spans a few pixels is one flat shape: a single polygon, no fading ring.
+    const auto shadow = Mesh::FromJson("shadow", nlohmann::json::parse(
+        R"({"shape": "softShadow", "width": 1, "depth": 1, "cornerRadius": 0.5, "softness": 0.3, "cornerSegments": 4})"));
+    ASSERT_NE(shadow, nullptr);
+    const Mesh* last = shadow.get();
+    while (last->lod()) {
+        last = last->lod().get();
+    }
+    const auto& colors = last->colors();
+    ASSERT_FALSE(colors.empty());
+    EXPECT_TRUE(std::all_of(colors.begin(), colors.end(), [&](const glm::vec4& c) { return c == colors.front(); }));
+    EXPECT_LT(last->triangleCount(), shadow->triangleCount() / 2);
 }
 
 // Materials and meshes from an assets folder of the test's own.

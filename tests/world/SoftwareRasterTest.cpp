@@ -180,35 +180,57 @@ TEST(SoftwareRasterTest, FlatFansFillExactlyWhatTheirTrianglesWould)
     }
 }
 
-TEST(SoftwareRasterTest, TwoThreadsPaintWhatOneDoes)
-{
-    // Overlapping discs, translucent ones and shaded triangles in one batch: the order they cover each pixel in
-    // decides the picture, so the halves two threads fill must each keep it.
+// Overlapping discs, translucent ones, shaded triangles and fading one-colour triangles (soft edges) in one
+// batch: the order they cover each pixel in decides the picture.
+struct MixedScene {
     std::vector<SDL_Vertex> v;
     std::vector<int> idx;
-    std::uint32_t seed = 12345;
-    auto next = [&seed](float range) {
-        seed = seed * 1664525u + 1013904223u;
-        return range * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
-    };
-    for (int shape = 0; shape < 300; ++shape) {
-        const int first = static_cast<int>(v.size());
-        const auto shade = static_cast<Uint8>(next(255.0f));
-        const SDL_Color c{shade, static_cast<Uint8>(255 - shade), 90, static_cast<Uint8>(shape % 3 ? 255 : 120)};
-        if (shape % 5 == 0) {
-            v.push_back(V(next(200.0f), next(300.0f), c));
-            v.push_back(V(next(200.0f), next(300.0f), SDL_Color{255, 255, 255, 255}));
-            v.push_back(V(next(200.0f), next(300.0f), SDL_Color{0, 0, 0, 200}));
-            idx.insert(idx.end(), {first, first + 1, first + 2});
-            continue;
-        }
-        for (const SDL_FPoint& p : RegularPolygon(next(200.0f), next(300.0f), 2.0f + next(30.0f), 6 + shape % 7)) {
-            v.push_back(V(p.x, p.y, c));
-        }
-        for (int i = first + 1; i + 1 < static_cast<int>(v.size()); ++i) {
-            idx.insert(idx.end(), {first, i, i + 1});
+
+    MixedScene()
+    {
+        std::uint32_t seed = 12345;
+        auto next = [&seed](float range) {
+            seed = seed * 1664525u + 1013904223u;
+            return range * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+        };
+        for (int shape = 0; shape < 300; ++shape) {
+            const int first = static_cast<int>(v.size());
+            const auto shade = static_cast<Uint8>(next(255.0f));
+            const SDL_Color c{shade, static_cast<Uint8>(255 - shade), 90, static_cast<Uint8>(shape % 3 ? 255 : 120)};
+            if (shape % 5 == 0 || shape % 7 == 0) {
+                // Shaded, or one colour fading out.
+                const bool fade = shape % 7 == 0;
+                v.push_back(V(next(200.0f), next(300.0f), c));
+                v.push_back(V(next(200.0f), next(300.0f), fade ? SDL_Color{c.r, c.g, c.b, 0} : SDL_Color{255, 255, 255, 255}));
+                v.push_back(V(next(200.0f), next(300.0f), fade ? SDL_Color{c.r, c.g, c.b, 90} : SDL_Color{0, 0, 0, 200}));
+                idx.insert(idx.end(), {first, first + 1, first + 2});
+                continue;
+            }
+            for (const SDL_FPoint& p : RegularPolygon(next(200.0f), next(300.0f), 2.0f + next(30.0f), 6 + shape % 7)) {
+                v.push_back(V(p.x, p.y, c));
+            }
+            for (int i = first + 1; i + 1 < static_cast<int>(v.size()); ++i) {
+                idx.insert(idx.end(), {first, i, i + 1});
+            }
         }
     }
+};
+
+int DifferingPixels(const SoftwareRaster& a, const SoftwareRaster& b)
+{
+    int differing = 0;
+    for (int y = 0; y < a.size().y; ++y) {
+        for (int x = 0; x < a.size().x; ++x) {
+            differing += a.PixelAt(x, y) != b.PixelAt(x, y) ? 1 : 0;
+        }
+    }
+    return differing;
+}
+
+TEST(SoftwareRasterTest, TwoThreadsPaintWhatOneDoes)
+{
+    // The halves two threads fill must each keep the order.
+    const MixedScene scene;
     SoftwareRaster one;
     SoftwareRaster two;
     one.SetThreads(1);
@@ -217,15 +239,44 @@ TEST(SoftwareRasterTest, TwoThreadsPaintWhatOneDoes)
         r->Resize({200, 300});
         r->Clear({0, 0, 200, 300}, SDL_Color{10, 10, 10, 255});
         r->SetClip({3, 5, 190, 283});
-        r->DrawTriangles(nullptr, v, idx);
+        r->DrawTriangles(nullptr, scene.v, scene.idx);
     }
-    int differing = 0;
-    for (int y = 0; y < 300; ++y) {
-        for (int x = 0; x < 200; ++x) {
-            differing += one.PixelAt(x, y) != two.PixelAt(x, y) ? 1 : 0;
+    EXPECT_EQ(DifferingPixels(one, two), 0);
+}
+
+TEST(SoftwareRasterTest, WideBlendingPaintsWhatPixelByPixelDoes)
+{
+    // Over a background of every shade (so no two neighbours blend alike), with a textured quad of every alpha
+    // on top: spans of every length, starting anywhere, through each kind of blend.
+    const MixedScene scene;
+    SoftwareRaster::Image texture;
+    texture.width = 7;
+    texture.height = 5;
+    for (int i = 0; i < texture.width * texture.height; ++i) {
+        const auto k = static_cast<std::uint32_t>(i * 37);
+        texture.pixels.push_back(((k * 7) & 255) << 24 | (k & 255) << 16 | ((k * 3) & 255) << 8 | ((k * 5) & 255));
+    }
+    const SDL_Color tint{250, 200, 150, 230};
+    const std::vector<SDL_Vertex> quad{SDL_Vertex{{20.3f, 40.1f}, tint, {0, 0}}, SDL_Vertex{{181.7f, 52.9f}, tint, {1, 0}},
+                                       SDL_Vertex{{170.2f, 260.4f}, tint, {1, 1}},
+                                       SDL_Vertex{{11.9f, 240.6f}, tint, {0, 1}}};
+    const std::vector<int> quadIdx{0, 1, 2, 0, 2, 3};
+    SoftwareRaster wide;
+    SoftwareRaster plain;
+    for (SoftwareRaster* r : {&wide, &plain}) {
+        SoftwareRaster::SetWideBlending(r == &wide);
+        r->Resize({200, 300});
+        for (int y = 0; y < 300; ++y) {
+            for (int x = 0; x < 200; ++x) {
+                r->Clear({x, y, 1, 1}, SDL_Color{static_cast<Uint8>(x), static_cast<Uint8>(y), static_cast<Uint8>(x ^ y),
+                                                 static_cast<Uint8>(x + y)});
+            }
         }
+        r->DrawTriangles(nullptr, scene.v, scene.idx);
+        r->DrawTriangles(&texture, quad, quadIdx);
     }
-    EXPECT_EQ(differing, 0);
+    SoftwareRaster::SetWideBlending(true);
+    EXPECT_EQ(DifferingPixels(wide, plain), 0);
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/world/Mesh.h"
 #include "engine/world/MeshBuilder.h"
 #include "engine/world/MeshFilter.h"
+#include "engine/world/MeshPartsRenderer.h"
 #include "engine/world/MeshRenderer.h"
 #include "engine/world/WorldRenderer.h"
 
@@ -317,6 +319,108 @@ TEST_F(WorldRendererTest, TwoFillingThreadsPaintWhatOneDoes)
             differing += one[i] != two[i] ? 1 : 0;
         }
         EXPECT_EQ(differing, 0u) << (slanted ? "slanted" : "from above");
+    }
+}
+
+std::vector<Uint32> ScreenPixels()
+{
+    std::vector<Uint32> pixels(static_cast<std::size_t>(W) * H);
+    SDL_RenderReadPixels(eng::Renderer::Handle(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), W * 4);
+    return pixels;
+}
+
+TEST_F(WorldRendererTest, TheWorldLayerPaintsWhatDrawingFromNothingDoes)
+{
+    // One scene played twice, frame by frame, with the world layer and without: every kind of change a frame can
+    // bring must come out the same as drawing everything again, whether it patches the layer or redraws it.
+    struct Scene {
+        std::vector<MeshRenderer*> squares;
+        std::shared_ptr<eng::Mesh> changing;
+        eng::MeshPartsRenderer* pieces = nullptr;
+        eng::LineRenderer* line = nullptr;
+    };
+    const auto build = [](Scene& scene) {
+        BodyShadowAndTile(3.0f, {-2.5f, 0.1f, 0.2f});
+        scene.squares.clear();
+        for (int i = 0; i < 24; ++i) {
+            const float x = static_cast<float>(i % 6) - 2.5f;
+            const float z = static_cast<float>(i / 6) * 0.9f - 1.5f;
+            scene.squares.push_back(Square({x, 0.05f * static_cast<float>(i % 3), z}, 0.8f,
+                                           i % 2 ? BLUE : glm::vec4(1, 1, 0, 0.6f)));
+        }
+        scene.changing = MeshBuilder().AddDisc(0.4f, 12).Build();
+        GameObject* dot = GameObject::Create("dot");
+        dot->transform().SetPosition({1.0f, 0.3f, 2.5f});
+        dot->AddComponent<eng::MeshFilter>()->SetSharedMesh(scene.changing);
+        dot->AddComponent<MeshRenderer>();
+        auto piece = MeshBuilder().AddEllipse(0.3f, 0.5f, 16).Build();
+        scene.pieces = GameObject::Create("pieces")->AddComponent<eng::MeshPartsRenderer>();
+        scene.pieces->SetParts({{piece, glm::translate(glm::mat4(1.0f), {-1, 0.2f, -3})},
+                                {piece, glm::translate(glm::mat4(1.0f), {-0.5f, 0.25f, -3.2f})}});
+        scene.pieces->SetSharedMaterial(std::make_shared<Material>("pieces", GREEN));
+        scene.line = GameObject::Create("line")->AddComponent<eng::LineRenderer>();
+        scene.line->SetPositions(std::vector<glm::vec3>{{-3, 0.2f, -3}, {-2, 0.2f, -2}});
+        scene.line->startWidth = 0.2f;
+    };
+    struct Step {
+        const char* what;
+        std::function<void(Scene&, Camera&)> change;
+        WorldRenderer::LayerUse layered;  // what the layer should do with it
+    };
+    using Use = WorldRenderer::LayerUse;
+    const std::vector<Step> steps{
+        {"first frame", [](Scene&, Camera&) {}, Use::Redrawn},
+        {"nothing changed", [](Scene&, Camera&) {}, Use::Kept},
+        {"a square moves", [](Scene& s, Camera&) { s.squares[3]->transform().SetPosition({0.7f, 0.05f, -1.2f}); },
+         Use::Patched},
+        {"a colour changes in place", [](Scene& s, Camera&) { s.squares[8]->sharedMaterial()->color = RED; },
+         Use::Patched},
+        {"a square goes", [](Scene& s, Camera&) { s.squares[9]->gameObject().SetActive(false); }, Use::Patched},
+        {"a square comes back", [](Scene& s, Camera&) { s.squares[9]->gameObject().SetActive(true); }, Use::Patched},
+        {"a square goes under its neighbours", [](Scene& s, Camera&) { s.squares[14]->sortingOrder = -1; },
+         Use::Patched},
+        {"a mesh changes its vertices",
+         [](Scene& s, Camera&) { MeshBuilder().AddDisc(0.6f, 7).BuildInto(*s.changing); }, Use::Patched},
+        {"pieces move", [](Scene& s, Camera&) {
+             auto parts = std::vector<eng::Renderable::Part>(s.pieces->parts().begin(), s.pieces->parts().end());
+             parts[1].matrix = glm::translate(glm::mat4(1.0f), {0.5f, 0.25f, -3.4f});
+             s.pieces->SetParts(std::move(parts));
+         }, Use::Patched},
+        {"the line turns", [](Scene& s, Camera&) { s.line->SetPosition(1, {-2, 0.2f, -3}); }, Use::Patched},
+        {"a detail too small to see", [](Scene& s, Camera&) {
+             s.squares[20]->transform().SetLocalScale(glm::vec3(0.001f));
+         }, Use::Patched},
+        {"the camera moves", [](Scene&, Camera& c) { c.transform().SetPosition({0.05f, 10.0f, 0.0f}); }, Use::Redrawn},
+        {"most of the picture changes", [](Scene& s, Camera&) {
+             for (MeshRenderer* r : s.squares) {
+                 r->transform().SetPosition(r->transform().position() + glm::vec3(0.02f, 0.0f, 0.0f));
+             }
+             s.squares[0]->transform().SetLocalScale(glm::vec3(12.0f));
+         }, Use::Redrawn},
+    };
+    WorldRenderer::SetRaster(WorldRenderer::Raster::Software);
+    std::vector<std::vector<Uint32>> pictures[2];
+    for (const bool layered : {true, false}) {
+        eng::World::Get().Reset();
+        m_camera = TopDownCamera({0.0f, 10.0f, 0.0f}, 5.0f);
+        m_camera->backgroundColor = BACKGROUND;
+        Scene scene;
+        build(scene);
+        WorldRenderer::SetWorldLayer(layered);
+        for (const Step& step : steps) {
+            step.change(scene, *m_camera);
+            WorldRenderer::Render();
+            pictures[layered ? 0 : 1].push_back(ScreenPixels());
+            EXPECT_EQ(WorldRenderer::lastStats().layer, layered ? step.layered : Use::None) << step.what;
+        }
+    }
+    WorldRenderer::SetWorldLayer(true);
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < pictures[0][k].size(); ++i) {
+            differing += pictures[0][k][i] != pictures[1][k][i] ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0u) << steps[k].what;
     }
 }
 
