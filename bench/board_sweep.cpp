@@ -6,6 +6,7 @@
 //   bench_board_sweep [--size WxH] [--threads N] [--all] [Google Benchmark flags]
 //
 // --all sweeps every shipped level with fewer frames per case (several minutes) instead of the representatives.
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -63,7 +64,17 @@ struct Options {
 struct Sample {
     double frameMs = 0.0;
     double worldMs = 0.0;
+    double gatherMs = 0.0;
+    double cpuMs = 0.0;  // both threads together: steadier than the wall clock on a busy machine
+    bool redrawn = false;  // the world drawn from nothing (the camera moved, or most of it changed)
 };
+
+double ProcessCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1.0e6;
+}
 
 struct Case {
     std::string name;
@@ -262,16 +273,19 @@ private:
                 gecko->OnClick();
             }
         }
+        const double cpuStart = ProcessCpuMs();
         const auto start = std::chrono::steady_clock::now();
         eng::App::Frame();
         const auto end = std::chrono::steady_clock::now();
+        const double cpu = ProcessCpuMs() - cpuStart;
         m_moving = std::max(m_moving, static_cast<int>(std::count_if(m_crawlers.begin(), m_crawlers.end(),
                                                                      [](const GeckoView* g) { return g->isMoving(); })));
         if (LevelInfo* info = GeckoMgr::Instance().currentLevelInfo(); info && info->Heart() < HEARTS) {
             info->SetHeart(HEARTS);
         }
-        return {std::chrono::duration<double, std::milli>(end - start).count(),
-                eng::WorldRenderer::lastStats().seconds * 1000.0};
+        const eng::WorldRenderer::Stats& stats = eng::WorldRenderer::lastStats();
+        return {std::chrono::duration<double, std::milli>(end - start).count(), stats.seconds * 1000.0,
+                stats.gatherSeconds * 1000.0, cpu, stats.layer == eng::WorldRenderer::LayerUse::Redrawn};
     }
 
     static Case& Add(LevelRun& run, std::string name)
@@ -428,6 +442,10 @@ void RegisterAll(const std::vector<Pick>& picks)
                     c ? Column(c->frames, [](const Sample& s) { return s.frameMs; }) : std::vector<double>{};
                 const std::vector<double> world =
                     c ? Column(c->frames, [](const Sample& s) { return s.worldMs; }) : std::vector<double>{};
+                const std::vector<double> gather =
+                    c ? Column(c->frames, [](const Sample& s) { return s.gatherMs; }) : std::vector<double>{};
+                const std::vector<double> cpu =
+                    c ? Column(c->frames, [](const Sample& s) { return s.cpuMs; }) : std::vector<double>{};
                 const double median = Median(frame);
                 for (auto _ : state) {
                     state.SetIterationTime(median / 1000.0);
@@ -436,6 +454,12 @@ void RegisterAll(const std::vector<Pick>& picks)
                 state.counters["median_ms"] = median;
                 state.counters["worst_ms"] = frame.empty() ? 0.0 : *std::max_element(frame.begin(), frame.end());
                 state.counters["world_ms"] = Median(world);
+                state.counters["gather_ms"] = Median(gather);
+                state.counters["cpu_ms"] = Median(cpu);
+                state.counters["redrawn"] =
+                    c ? static_cast<double>(std::count_if(c->frames.begin(), c->frames.end(),
+                                                          [](const Sample& s) { return s.redrawn; }))
+                      : 0.0;
                 state.counters["moving"] = c ? c->moving : 0;
                 state.counters["triangles"] = c ? c->triangles : 0;
             })

@@ -15,12 +15,14 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/world/Camera.h"
+#include "engine/world/Colors.h"
 #include "engine/world/Material.h"
 #include "engine/world/Mesh.h"
 #include "engine/world/MeshBuilder.h"
 #include "engine/world/MeshCombiner.h"
 #include "engine/world/MeshFilter.h"
 #include "engine/world/MeshRenderer.h"
+#include "engine/world/SoftwareRaster.h"
 #include "engine/world/WorldRenderer.h"
 
 namespace {
@@ -114,6 +116,8 @@ void DrawBoard(benchmark::State& state, WorldRenderer::Raster raster, float orth
     BoardCamera(orthoSize);
     FillBoard(withLod);
     WorldRenderer::SetRaster(raster);
+    // Every frame from nothing, as while the camera moves.
+    WorldRenderer::SetWorldLayer(false);
     for (auto _ : state) {
         WorldRenderer::Render();
         // SDL queues its drawing; the flush is where it rasterises.
@@ -124,6 +128,7 @@ void DrawBoard(benchmark::State& state, WorldRenderer::Raster raster, float orth
     state.counters["triangles"] = stats.triangles;
     state.counters["calls"] = stats.drawCalls;
     WorldRenderer::SetRaster(WorldRenderer::Raster::Auto);
+    WorldRenderer::SetWorldLayer(true);
     eng::World::Get().Reset();
 }
 
@@ -209,5 +214,61 @@ void BM_Raycast10kOn3600BoxesSyncPerFrame(benchmark::State& state)
 BENCHMARK(BM_Raycast10kOn3600BoxesSyncPerFrame)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+// The rasteriser alone on the shapes a board is made of, by their size on screen, on one thread: a shaded disc (a
+// gradient ring and centre), a soft shadow (a fading ring), the same shadow as one flat shape, and a flat disc.
+enum class Shape { Shaded, SoftShadow, FlatShadow, Flat };
+
+void BM_RasterShape(benchmark::State& state)
+{
+    const auto shape = static_cast<Shape>(state.range(0));
+    const auto pixels = static_cast<float>(state.range(1));
+    eng::MeshBuilder builder;
+    switch (shape) {
+    case Shape::Shaded: builder.AddDisc(0.5f, 24); break;
+    case Shape::SoftShadow: builder.AddSoftShadow(1.0f, 1.0f, 0.5f, 0.3f, {0.06f, 0.16f, 0.05f, 0.16f}, 4); break;
+    case Shape::FlatShadow:
+        builder.AddSoftShadow(1.0f, 1.0f, 0.5f, 0.3f, {0.06f, 0.16f, 0.05f, 0.16f}, 4, 1);
+        break;
+    case Shape::Flat: builder.AddDisc(0.5f, 24, eng::Shade::Flat()); break;
+    }
+    const auto mesh = builder.Build();
+    // Overlapping copies half a size apart over the whole buffer, as a board's nodes lie.
+    std::vector<SDL_Vertex> vertices;
+    std::vector<int> indices;
+    constexpr int WIDTH = 750;
+    constexpr int HEIGHT = 1334;
+    const float step = pixels * 0.5f;
+    int copies = 0;
+    for (float y = pixels * 0.5f; y + pixels * 0.5f < HEIGHT && copies < 4000; y += step) {
+        for (float x = pixels * 0.5f; x + pixels * 0.5f < WIDTH && copies < 4000; x += step) {
+            const int base = static_cast<int>(vertices.size());
+            for (std::size_t i = 0; i < mesh->vertices().size(); ++i) {
+                const glm::vec3& p = mesh->vertices()[i];
+                const glm::vec4 c = mesh->colors().empty() ? glm::vec4(0.4f, 0.8f, 0.3f, 1.0f) : mesh->colors()[i];
+                vertices.push_back(SDL_Vertex{{x + p.x * pixels, y - p.z * pixels}, eng::Colors::ToSDL(c), {0, 0}});
+            }
+            for (const int t : mesh->triangles()) {
+                indices.push_back(base + t);
+            }
+            ++copies;
+        }
+    }
+    eng::SoftwareRaster raster;
+    raster.SetThreads(1);
+    raster.Resize({WIDTH, HEIGHT});
+    for (auto _ : state) {
+        raster.Clear({0, 0, WIDTH, HEIGHT}, SDL_Color{30, 50, 30, 255});
+        raster.DrawTriangles(nullptr, vertices, indices);
+    }
+    state.counters["shapes"] = copies;
+    state.counters["ns_per_shape"] = benchmark::Counter(static_cast<double>(copies) * 1e-9,
+                                                        benchmark::Counter::kIsIterationInvariantRate |
+                                                            benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RasterShape)
+    ->ArgNames({"shape", "pixels"})
+    ->ArgsProduct({{0, 1, 2, 3}, {8, 20, 60}})
+    ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

@@ -52,6 +52,10 @@ public:
 
     const std::shared_ptr<bool>& LifetimeToken() const { return m_lifetime.Token(); }
 
+protected:
+    // On an object yet (settings are loaded before a component is added).
+    bool attached() const { return m_owner != nullptr; }
+
 private:
     friend class GameObject;
     friend class World;

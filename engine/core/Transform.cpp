@@ -108,6 +108,9 @@ Transform& Transform::root()
 
 std::unique_ptr<GameObject> Transform::Detach()
 {
+    for (Transform* t = m_parent; t; t = t->m_parent) {
+        ++t->m_subtreeVersion;
+    }
     auto& list = m_parent ? m_parent->m_children : m_owner.scene()->m_roots;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() == &m_owner) {
@@ -233,6 +236,9 @@ void Transform::MarkDirty()
 {
     ++s_changeCount;
     ++m_version;
+    for (Transform* t = this; t; t = t->m_parent) {
+        ++t->m_subtreeVersion;
+    }
     // Listed even when already dirty: it may have been dirtied below a parent it has since left.
     ListMoved();
     if (m_dirty) {
@@ -249,6 +255,7 @@ void Transform::MarkDirtyBelow()
 {
     ++s_changeCount;
     ++m_version;
+    ++m_subtreeVersion;
     if (m_dirty) {
         return;
     }

@@ -75,6 +75,9 @@ public:
 
     // Bumped whenever this transform's world matrix may have changed; lets caches notice cheaply.
     unsigned version() const { return m_version; }
+    // Bumped whenever it or anything below it may have moved, or something below came or went: a cache of
+    // a whole subtree (the world box of an object's parts) holds while it stands.
+    unsigned subtreeVersion() const { return m_subtreeVersion; }
     // Bumped whenever any transform may have moved: world-wide caches (the ray-cast broad phase) skip their
     // scan while it stands still.
     static std::uint64_t changeCount() { return s_changeCount; }
@@ -107,6 +110,7 @@ private:
     mutable bool m_dirty = true;
     bool m_listed = false;  // in the moved list
     unsigned m_version = 0;
+    unsigned m_subtreeVersion = 0;
     static inline std::uint64_t s_changeCount = 0;
     static inline std::vector<Transform*> s_moved;
 };

@@ -100,6 +100,7 @@ void LodGroup::OnDisable()
 
 void LodGroup::Add(Renderable& renderer)
 {
+    m_memberElsewhere = m_memberElsewhere || !renderer.transform().IsChildOf(transform());
     // Merged meshes come and go as a gecko rests and moves: the gone ones are dropped here.
     std::erase_if(m_members, [](const Ref<Renderable>& r) { return !r.Get(); });
     m_members.emplace_back(&renderer);
@@ -113,6 +114,23 @@ std::size_t LodGroup::memberCount() const
 {
     return static_cast<std::size_t>(
         std::count_if(m_members.begin(), m_members.end(), [](const Ref<Renderable>& r) { return r.Get(); }));
+}
+
+const Bounds* LodGroup::membersBounds()
+{
+    if (m_drawList.empty()) {
+        return nullptr;
+    }
+    const unsigned version = transform().subtreeVersion();
+    if (m_boundsDirty || m_memberElsewhere || version != m_boundsVersion) {
+        m_boundsDirty = false;
+        m_boundsVersion = version;
+        m_bounds = m_drawList.front()->bounds();
+        for (const Renderable* r : m_drawList) {
+            m_bounds.Encapsulate(r->bounds());
+        }
+    }
+    return &m_bounds;
 }
 
 float LodGroup::cutoffPixelsPerUnit()

@@ -5,6 +5,7 @@
 
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/Ref.h"
+#include "engine/world/Bounds.h"
 
 namespace eng {
 
@@ -33,6 +34,10 @@ public:
 
     // Pixels per world unit below which no member draws anything; 0 when some member always draws.
     float cutoffPixelsPerUnit();
+    // The world box around the enabled members (nullptr without any), kept while nothing below the group's
+    // object moves and no member comes, goes or changes its mesh: a group off screen is passed over whole.
+    const Bounds* membersBounds();
+    void MemberChanged() { m_boundsDirty = true; }
 
 private:
     friend class WorldRenderer;
@@ -44,6 +49,10 @@ private:
     std::vector<Ref<Renderable>> m_members;
     float m_cutoff = 0.0f;
     bool m_cutoffDirty = true;
+    Bounds m_bounds;
+    unsigned m_boundsVersion = 0;
+    bool m_boundsDirty = true;
+    bool m_memberElsewhere = false;  // a member not below the group's object: its box is never kept
 
     // Registered members, drawn when the group passes (the world pass owns these).
     std::vector<Renderable*> m_drawList;

@@ -22,9 +22,9 @@ namespace {
 constexpr int MIN_SEGMENTS = 3;
 constexpr int MAX_SEGMENTS = 256;
 // Generated stand-ins: outlines within this many pixels of their curve; shading as a gradient only on shapes of
-// at least this radius in pixels, soft shadow edges as a fade only this wide (a gradient costs a triangle setup
-// every few pixels, flat rings fill a row at a time); a stand-in every factor of this in size, none below the
-// smallest size.
+// at least this radius in pixels (a gradient costs a triangle set-up every few pixels, a flat ring fills a row at
+// a time); a faint shadow's fade in flat steps, one while it spans fewer pixels than this (its few levels of
+// contrast show no more); a stand-in every factor of this in size, none below the smallest size.
 constexpr float CHORD_ERROR = 0.4f;
 constexpr float SOFT_CHORD_ERROR = 2.0f;
 constexpr int MIN_FIT_SEGMENTS = 4;
@@ -215,18 +215,18 @@ int StepsFor(float radiusPixels)
 struct Choice {
     int segments = 0;
     Shade shade;
-    bool flatShadow = false;  // soft shadows: one flat shape in place of the fading edge
+    int shadowSteps = 0;  // soft shadows: that many flat steps in place of the fading edge
 
     bool operator==(const Choice& o) const
     {
-        return segments == o.segments && shade.steps == o.shade.steps && flatShadow == o.flatShadow;
+        return segments == o.segments && shade.steps == o.shade.steps && shadowSteps == o.shadowSteps;
     }
 };
 
 // pixelsPerUnit 0: as authored.
 Choice Choose(const ShapeSpec& spec, float pixelsPerUnit)
 {
-    Choice c{spec.segments, spec.shade, false};
+    Choice c{spec.segments, spec.shade, 0};
     if (pixelsPerUnit <= 0.0f) {
         return c;
     }
@@ -257,7 +257,7 @@ Choice Choose(const ShapeSpec& spec, float pixelsPerUnit)
         // A fading edge hides corners: its outline may stray further from the curve.
         const float soft = spec.softness * toPixels;
         c.segments = std::max(1, FitSegments(4 * spec.segments, spec.corner * toPixels, std::clamp(soft / 4.0f, CHORD_ERROR, SOFT_CHORD_ERROR)) / 4);
-        c.flatShadow = soft < SOFT_EDGE_MIN;
+        c.shadowSteps = soft < SOFT_EDGE_MIN ? 1 : 2;
         break;
     }
     }
@@ -274,7 +274,7 @@ void AddShape(MeshBuilder& b, const ShapeSpec& spec, const Choice& c)
     case Kind::Ring: b.AddRing(spec.a, spec.b, c.segments, spec.innerShade, spec.outerShade); break;
     case Kind::RoundedQuad: b.AddRoundedQuad(spec.a, spec.b, spec.corner, c.segments, c.shade); break;
     case Kind::SoftShadow:
-        b.AddSoftShadow(spec.a, spec.b, spec.corner, spec.softness, spec.shadowColor, c.segments, c.flatShadow);
+        b.AddSoftShadow(spec.a, spec.b, spec.corner, spec.softness, spec.shadowColor, c.segments, c.shadowSteps);
         break;
     }
 }
@@ -526,12 +526,12 @@ MeshBuilder& MeshBuilder::AddRoundedQuad(float width, float depth, float cornerR
 }
 
 MeshBuilder& MeshBuilder::AddSoftShadow(float width, float depth, float cornerRadius, float softness,
-                                        const glm::vec4& color, int cornerSegments, bool flat)
+                                        const glm::vec4& color, int cornerSegments, int steps)
 {
     cornerSegments = std::clamp(cornerSegments, 1, MAX_SEGMENTS);
     softness = std::clamp(softness, 0.0f, std::min(width, depth) * 0.5f);
-    if (flat) {
-        AddFlatShadow(width, depth, cornerRadius, softness, color, cornerSegments);
+    if (steps > 0) {
+        AddShadowSteps(width, depth, cornerRadius, softness, color, cornerSegments, steps);
         return *this;
     }
     RoundedRectOutline(m_outer, width, depth, cornerRadius, cornerSegments);
@@ -561,14 +561,33 @@ MeshBuilder& MeshBuilder::AddSoftShadow(float width, float depth, float cornerRa
     return *this;
 }
 
-void MeshBuilder::AddFlatShadow(float width, float depth, float cornerRadius, float softness, const glm::vec4& color,
-                                int cornerSegments)
+void MeshBuilder::AddShadowSteps(float width, float depth, float cornerRadius, float softness, const glm::vec4& color,
+                                 int cornerSegments, int steps)
 {
-    // Halfway through the fading edge, in the shadow's full strength.
     const glm::vec4 solid = color * m_color;
-    RoundedRectOutline(m_outer, width - softness, depth - softness, cornerRadius - 0.5f * softness, cornerSegments);
-    BeginShape(m_outer);
-    AddFan(m_outer, glm::vec2(0.0f), solid, solid);
+    if (steps <= 1) {
+        // Halfway through the fading edge, in the shadow's full strength.
+        RoundedRectOutline(m_outer, width - softness, depth - softness, cornerRadius - 0.5f * softness, cornerSegments);
+        BeginShape(m_outer);
+        AddFan(m_outer, glm::vec2(0.0f), solid, solid);
+        return;
+    }
+    // Nested flat shapes, each a step further into the fading edge and blended over the ones before, so that
+    // each ring shows the fade at its middle and the inside the whole shadow.
+    const float a = solid.w;
+    float shown = 0.0f;  // the alpha of the shapes so far together
+    for (int k = 0; k <= steps; ++k) {
+        const float target = k < steps ? a * (static_cast<float>(k) + 0.5f) / static_cast<float>(steps) : a;
+        const float alpha = shown < 1.0f ? 1.0f - (1.0f - target) / (1.0f - shown) : 0.0f;
+        shown = target;
+        const float inset = softness * static_cast<float>(k) / static_cast<float>(steps);
+        RoundedRectOutline(m_outer, width - 2.0f * inset, depth - 2.0f * inset, cornerRadius - inset, cornerSegments);
+        if (k == 0) {
+            BeginShape(m_outer);
+        }
+        const glm::vec4 c(solid.x, solid.y, solid.z, alpha);
+        AddFan(m_outer, glm::vec2(0.0f), c, c);
+    }
 }
 
 MeshBuilder& MeshBuilder::AddMesh(const Mesh& mesh)

@@ -53,10 +53,10 @@ public:
     MeshBuilder& AddRoundedQuad(float width, float depth, float cornerRadius, int cornerSegments,
                                 const Shade& shade = Shade::Flat());
     // A shadow fading out over `softness` from a solid rounded rectangle inside; colour gives tone and alpha.
-    // flat: one flat shape halfway through the fading edge instead (far stand-ins, where the fade spans a few
-    // pixels of a faint shadow).
+    // steps: the fading edge in that many flat steps instead (stand-ins: a faint shadow's fade shows a few levels
+    // of contrast at most), one being a single shape halfway through the edge.
     MeshBuilder& AddSoftShadow(float width, float depth, float cornerRadius, float softness, const glm::vec4& color,
-                               int cornerSegments = 4, bool flat = false);
+                               int cornerSegments = 4, int steps = 0);
     // Another mesh, under the current matrix, its colours multiplied by the current colour.
     MeshBuilder& AddMesh(const Mesh& mesh);
 
@@ -84,8 +84,8 @@ private:
                 const glm::vec4& centreColor);
     void AddSteps(std::span<const glm::vec2> outer, std::span<const glm::vec2> inner, glm::vec2 centre,
                   const Shade& shade);
-    void AddFlatShadow(float width, float depth, float cornerRadius, float softness, const glm::vec4& color,
-                       int cornerSegments);
+    void AddShadowSteps(float width, float depth, float cornerRadius, float softness, const glm::vec4& color,
+                        int cornerSegments, int steps);
     int Vertex(glm::vec2 p, const glm::vec4& color);
     void BeginShape(std::span<const glm::vec2> outline);
 

@@ -13,7 +13,7 @@ class MeshFilter : public Component {
     ENG_COMPONENT("MeshFilter")
 public:
     const std::shared_ptr<const Mesh>& sharedMesh() const { return m_mesh; }
-    void SetSharedMesh(std::shared_ptr<const Mesh> mesh) { m_mesh = std::move(mesh); }
+    void SetSharedMesh(std::shared_ptr<const Mesh> mesh);
 
     void Load(const nlohmann::json& settings) override;
 

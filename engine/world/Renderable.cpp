@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/world/LodGroup.h"
 #include "engine/world/Material.h"
 #include "engine/world/WorldRenderer.h"
 
@@ -24,6 +25,14 @@ void Renderable::PartsChanged()
 {
     static std::uint64_t versions = 0;
     m_partsVersion = ++versions;
+    MeshChanged();
+}
+
+void Renderable::MeshChanged()
+{
+    if (m_group) {
+        m_group->MemberChanged();
+    }
 }
 
 void Renderable::OnDisable() { WorldRenderer::Unregister(*this); }

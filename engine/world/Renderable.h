@@ -52,6 +52,8 @@ public:
     virtual bool PrepareDraw(const Camera& camera, const Mesh*& mesh, glm::mat4& model) = 0;
     // The pieces drawn in place of one mesh, in order; none for most renderers.
     virtual std::span<const Part> parts() const { return {}; }
+    // Its mesh (or pieces) changed: what it covers may have too.
+    void MeshChanged();
 
     void OnEnable() override;
     void OnDisable() override;

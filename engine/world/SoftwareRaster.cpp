@@ -701,23 +701,40 @@ void SoftwareRaster::Triangle(const SDL_Rect& clip, const Image* image, const SD
     // One colour with a fading alpha (a soft edge): only the alpha runs along a span.
     const bool oneTone = !flat && SameRgb(v0.color, v1.color) && SameRgb(v0.color, v2.color);
     const std::uint32_t flatValue = Pack(fill.a, fill.r, fill.g, fill.b);
-    // Gradients wait for the first covered pixel: many small triangles of a far board cover none.
+    // Gradients wait for the first covered pixel: many small triangles of a far board cover none. A value at a
+    // pixel centre is its value at p0 plus dx and dy for the centre's offset from p0; along a span it steps by dx.
+    struct Ramp {
+        float origin = 0.0f;
+        float dx = 0.0f;
+        float dy = 0.0f;
+        int step = 0;  // dx in 16.16
+
+        void Set(const GradientBasis& basis, float f0, float f1, float f2)
+        {
+            const Gradient g = basis.Of(f0, f1, f2);
+            origin = f0;
+            dx = g.dx;
+            dy = g.dy;
+            step = static_cast<int>(g.dx * FIX_ONE);
+        }
+        int Start(float fx, float fy) const { return static_cast<int>((origin + dy * fy + dx * fx) * FIX_ONE); }
+    };
     bool ready = false;
-    Gradient gr, gg, gb, ga, gu, gv;
+    Ramp rr, rg, rb, ra, ru, rv;
     auto prepare = [&] {
         ready = true;
         const GradientBasis basis(p0, p1, p2, 1.0f / area);
         if (!flat) {
-            gr = basis.Of(v0.color.r, v1.color.r, v2.color.r);
-            gg = basis.Of(v0.color.g, v1.color.g, v2.color.g);
-            gb = basis.Of(v0.color.b, v1.color.b, v2.color.b);
-            ga = basis.Of(v0.color.a, v1.color.a, v2.color.a);
+            rr.Set(basis, v0.color.r, v1.color.r, v2.color.r);
+            rg.Set(basis, v0.color.g, v1.color.g, v2.color.g);
+            rb.Set(basis, v0.color.b, v1.color.b, v2.color.b);
+            ra.Set(basis, v0.color.a, v1.color.a, v2.color.a);
         }
         if (image) {
             const float w = static_cast<float>(image->width);
             const float h = static_cast<float>(image->height);
-            gu = basis.Of(v0.tex_coord.x * w, v1.tex_coord.x * w, v2.tex_coord.x * w);
-            gv = basis.Of(v0.tex_coord.y * h, v1.tex_coord.y * h, v2.tex_coord.y * h);
+            ru.Set(basis, v0.tex_coord.x * w, v1.tex_coord.x * w, v2.tex_coord.x * w);
+            rv.Set(basis, v0.tex_coord.y * h, v1.tex_coord.y * h, v2.tex_coord.y * h);
         }
     };
 
@@ -749,73 +766,75 @@ void SoftwareRaster::Triangle(const SDL_Rect& clip, const Image* image, const SD
         }
         const float fx = static_cast<float>(x0) + 0.5f - p0.x;
         const float fy = yc - p0.y;
-        auto start = [&](float f0, const Gradient& g) { return static_cast<int>((f0 + g.dx * fx + g.dy * fy) * FIX_ONE); };
-        auto step = [](const Gradient& g) { return static_cast<int>(g.dx * FIX_ONE); };
-        int r = flat ? fill.r << FIX : start(v0.color.r, gr);
-        int g = flat ? fill.g << FIX : start(v0.color.g, gg);
-        int b = flat ? fill.b << FIX : start(v0.color.b, gb);
-        const int dr = flat ? 0 : step(gr);
-        const int dg = flat ? 0 : step(gg);
-        const int db = flat ? 0 : step(gb);
+        const int n = x1 - x0;
         if (!image && opaque) {
+            int r = rr.Start(fx, fy);
+            int g = rg.Start(fx, fy);
+            int b = rb.Start(fx, fy);
             // Values run linearly along the span: when both ends are in range, every pixel is.
-            const int last = x1 - 1 - x0;
+            const int last = n - 1;
             auto inRange = [last](int v, int dv) {
                 const long long end = static_cast<long long>(v) + static_cast<long long>(dv) * last;
                 return v >= 0 && end >= 0 && v < (256 << FIX) && end < (256 << FIX);
             };
-            if (inRange(r, dr) && inRange(g, dg) && inRange(b, db)) {
-                for (int x = x0; x < x1; ++x) {
-                    row[x] = 0xFF000000u | static_cast<std::uint32_t>(((r >> FIX) << 16) | ((g >> FIX) << 8) | (b >> FIX));
-                    r += dr;
-                    g += dg;
-                    b += db;
+            std::uint32_t* out = row + x0;
+            if (inRange(r, rr.step) && inRange(g, rg.step) && inRange(b, rb.step)) {
+                for (int k = 0; k < n; ++k) {
+                    out[k] = 0xFF000000u | static_cast<std::uint32_t>(((r >> FIX) << 16) | ((g >> FIX) << 8) | (b >> FIX));
+                    r += rr.step;
+                    g += rg.step;
+                    b += rb.step;
                 }
                 continue;
             }
-            for (int x = x0; x < x1; ++x) {
-                row[x] = Pack(255, static_cast<std::uint32_t>(Clamp255(r >> FIX)),
+            for (int k = 0; k < n; ++k) {
+                out[k] = Pack(255, static_cast<std::uint32_t>(Clamp255(r >> FIX)),
                               static_cast<std::uint32_t>(Clamp255(g >> FIX)),
                               static_cast<std::uint32_t>(Clamp255(b >> FIX)));
-                r += dr;
-                g += dg;
-                b += db;
+                r += rr.step;
+                g += rg.step;
+                b += rb.step;
             }
             continue;
         }
-        int a = flat ? fill.a << FIX : start(v0.color.a, ga);
-        const int da = flat ? 0 : step(ga);
-        // Source pixels a chunk at a time, then blended (a blend of alpha 0 leaves a pixel, of 255 replaces it).
-        std::array<std::uint32_t, SPAN_CHUNK> source;
+        // One colour with a fading alpha (a soft edge): only the alpha runs along the span.
         if (!image && oneTone) {
-            BlendAlphaRamp(row + x0, x1 - x0, fill, a, da);
+            BlendAlphaRamp(row + x0, n, fill, ra.Start(fx, fy), ra.step);
             continue;
         }
+        int r = flat ? fill.r << FIX : rr.Start(fx, fy);
+        int g = flat ? fill.g << FIX : rg.Start(fx, fy);
+        int b = flat ? fill.b << FIX : rb.Start(fx, fy);
+        int a = flat ? fill.a << FIX : ra.Start(fx, fy);
+        const int sr = flat ? 0 : rr.step;
+        const int sg = flat ? 0 : rg.step;
+        const int sb = flat ? 0 : rb.step;
+        const int sa = flat ? 0 : ra.step;
+        // Source pixels a chunk at a time, then blended (a blend of alpha 0 leaves a pixel, of 255 replaces it).
+        std::array<std::uint32_t, SPAN_CHUNK> source;
         if (!image) {
             for (int x = x0; x < x1; x += SPAN_CHUNK) {
-                const int n = std::min(SPAN_CHUNK, x1 - x);
-                for (int k = 0; k < n; ++k) {
+                const int count = std::min(SPAN_CHUNK, x1 - x);
+                for (int k = 0; k < count; ++k) {
                     source[static_cast<std::size_t>(k)] =
                         Pack(static_cast<std::uint32_t>(Clamp255(a >> FIX)), static_cast<std::uint32_t>(Clamp255(r >> FIX)),
                              static_cast<std::uint32_t>(Clamp255(g >> FIX)), static_cast<std::uint32_t>(Clamp255(b >> FIX)));
-                    r += dr;
-                    g += dg;
-                    b += db;
-                    a += da;
+                    r += sr;
+                    g += sg;
+                    b += sb;
+                    a += sa;
                 }
-                BlendPixels(row + x, source.data(), n);
+                BlendPixels(row + x, source.data(), count);
             }
             continue;
         }
-        int u = start(v0.tex_coord.x * static_cast<float>(image->width), gu);
-        int v = start(v0.tex_coord.y * static_cast<float>(image->height), gv);
-        const int du = step(gu);
-        const int dv = step(gv);
+        int u = ru.Start(fx, fy);
+        int v = rv.Start(fx, fy);
         const int maxU = image->width - 1;
         const int maxV = image->height - 1;
         for (int x = x0; x < x1; x += SPAN_CHUNK) {
-            const int n = std::min(SPAN_CHUNK, x1 - x);
-            for (int k = 0; k < n; ++k) {
+            const int count = std::min(SPAN_CHUNK, x1 - x);
+            for (int k = 0; k < count; ++k) {
                 const int tu = std::clamp(u >> FIX, 0, maxU);
                 const int tv = std::clamp(v >> FIX, 0, maxV);
                 const std::uint32_t t = image->pixels[static_cast<std::size_t>(tv) * static_cast<std::size_t>(image->width) +
@@ -825,14 +844,14 @@ void SoftwareRaster::Triangle(const SDL_Rect& clip, const Image* image, const SD
                          Div255(((t >> 16) & 255) * static_cast<std::uint32_t>(Clamp255(r >> FIX))),
                          Div255(((t >> 8) & 255) * static_cast<std::uint32_t>(Clamp255(g >> FIX))),
                          Div255((t & 255) * static_cast<std::uint32_t>(Clamp255(b >> FIX))));
-                r += dr;
-                g += dg;
-                b += db;
-                a += da;
-                u += du;
-                v += dv;
+                r += sr;
+                g += sg;
+                b += sb;
+                a += sa;
+                u += ru.step;
+                v += rv.step;
             }
-            BlendPixels(row + x, source.data(), n);
+            BlendPixels(row + x, source.data(), count);
         }
     }
 }

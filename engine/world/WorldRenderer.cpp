@@ -596,7 +596,10 @@ struct WorldRenderer::Gather {
             return;
         }
         const float depth = glm::dot(group.transform().position() - eye, forward);
-        if (PixelsPerUnit(camera, depth, pixelHeight) < group.cutoffPixelsPerUnit()) {
+        const Bounds* all = PixelsPerUnit(camera, depth, pixelHeight) < group.cutoffPixelsPerUnit()
+                                ? nullptr
+                                : group.membersBounds();
+        if (!all || !Frustum::TestPlanesAABB(planes, *all)) {
             share.culled += static_cast<int>(group.registeredMembers().size());
             return;
         }
@@ -669,6 +672,7 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
         share.order.reserve(all / 2 + 1);
     }
     s.order.reserve(all);
+    const auto gatherStart = std::chrono::steady_clock::now();
     // World poses are worked out here, so the two threads only read them.
     Transform::ResolveMoved();
     s.softRaster.Run(
@@ -678,6 +682,7 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
     std::merge(s.shares[0].order.begin(), s.shares[0].order.end(), s.shares[1].order.begin(), s.shares[1].order.end(),
                s.order.begin(), DrawsBefore);
     s.stats.culled += s.shares[0].culled + s.shares[1].culled;
+    s.stats.gatherSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - gatherStart).count();
 
     const bool perspective = !camera.orthographic;
     const SDL_Color background = Colors::ToSDL(camera.backgroundColor);
@@ -1027,6 +1032,7 @@ void WorldRenderer::Register(Renderable& r)
     if (r.m_group) {
         ++s.groupMembers;
         r.m_group->m_cutoffDirty = true;
+        r.m_group->m_boundsDirty = true;
     }
 }
 
@@ -1046,6 +1052,7 @@ void WorldRenderer::Unregister(Renderable& r)
     if (r.m_registeredIn) {
         --s.groupMembers;
         r.m_registeredIn->m_cutoffDirty = true;
+        r.m_registeredIn->m_boundsDirty = true;
     }
     r.m_registeredIn = nullptr;
 }

@@ -33,7 +33,8 @@ public:
         int culled = 0;     // renderers outside a camera's view or layers, or too small, summed over cameras
         int triangles = 0;
         int drawCalls = 0;  // calls into the renderer (one picture upload in software)
-        double seconds = 0.0;  // the whole pass, wall clock
+        double seconds = 0.0;        // the whole pass, wall clock
+        double gatherSeconds = 0.0;  // of which culling, choosing stand-ins and sorting
         LayerUse layer = LayerUse::None;
         int patchedTiles = 0;  // tiles of the world layer drawn again when patched
     };

@@ -173,6 +173,31 @@ TEST_F(LodGroupTest, MembersFollowTheirObjectsAndTheGroup)
     EXPECT_EQ(WorldRenderer::lastStats().renderers, 0);
 }
 
+TEST_F(LodGroupTest, AGroupOffScreenIsPassedOverUntilAMemberReachesTheView)
+{
+    // Off to the side: neither the body nor any detail is in view.
+    GameObject* go = Creature({6.0f, 0.0f, 0.0f});
+    auto* group = go->GetComponent<eng::LodGroup>();
+    WorldRenderer::Render();
+    EXPECT_EQ(WorldRenderer::lastStats().drawn, 0);
+    ASSERT_NE(group->membersBounds(), nullptr);
+    EXPECT_NEAR(group->membersBounds()->center.x, 6.0f, 0.01f);
+    // A member that moves into view by itself (the group's object stays) is drawn.
+    go->transform().Find("leg")->SetLocalPosition({-6.0f, 0.1f, 0.0f});
+    WorldRenderer::Render();
+    EXPECT_EQ(WorldRenderer::lastStats().drawn, 1) << "the leg";
+    // So is one whose new mesh reaches into view from where it stands.
+    go->transform().Find("shadow")->gameObject().GetComponent<eng::MeshFilter>()->SetSharedMesh(
+        MeshBuilder().AddRoundedQuad(12.0f, 1.0f, 0.0f, 1).Build());
+    WorldRenderer::Render();
+    EXPECT_EQ(WorldRenderer::lastStats().drawn, 2) << "the leg and the shadow";
+    // And a group whose object moves into view brings every member.
+    go->transform().Find("leg")->SetLocalPosition({-0.6f, 0.1f, -0.6f});
+    go->transform().SetPosition({0.0f, 0.0f, 0.0f});
+    WorldRenderer::Render();
+    EXPECT_EQ(WorldRenderer::lastStats().drawn, 4);
+}
+
 TEST_F(LodGroupTest, CutoffComesFromTheMembersAtFullSize)
 {
     GameObject* go = Creature({0.0f, 0.0f, 0.0f});
