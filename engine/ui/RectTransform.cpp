@@ -102,7 +102,10 @@ glm::vec2 RectTransform::anchoredPosition() const
         return *m_authoredPosition;
     }
     const glm::vec3 local = transform().localPosition();
-    return glm::vec2(local.x, local.y) - AnchorReference(ParentRect());
+    // Against the reference the element was last placed by: a parent resized since then moves the element
+    // only at the next layout pass, and until then it still stands where it was put.
+    const glm::vec2 ref = m_refParent == transform().parent() ? m_ref : AnchorReference(ParentRect());
+    return glm::vec2(local.x, local.y) - ref;
 }
 
 void RectTransform::MoveTo(glm::vec2 anchored)

@@ -132,6 +132,13 @@ void GeckoMgr::LateUpdate()
 
 // ---- level records ----
 
+void GeckoMgr::ClearLevelInfos()
+{
+    m_currentLevelInfo = nullptr;
+    m_levelInfoDic.clear();
+    m_challengeLevelInfoDic.clear();
+}
+
 LevelInfo& GeckoMgr::GetLevelInfo(std::int32_t level)
 {
     auto& slot = m_levelInfoDic[level];
@@ -216,12 +223,15 @@ eng::Routine GeckoMgr::ParseAndGenerateLevelAsync(LevelInfo* levelInfo)
         co_return;
     }
     if (!container.LevelData) {
-        // Nothing to build: the player is told and can leave the level as from any other.
-        spdlog::error("GeckoMgr: {} level {} has no level data (\"{}\"); the board stays empty",
+        // Nothing to build: the player is told and taken off the empty board.
+        spdlog::error("GeckoMgr: {} level {} has no level data (\"{}\"); leaving it",
                       ToString(levelInfo->LevelType), levelInfo->level, container.LevelFileName);
         FinishBuilding(nullptr);
         if (m_screens.showTip) {
             m_screens.showTip(LEVEL_MISSING_TIP);
+        }
+        if (m_screens.leaveEmptyLevel) {
+            m_screens.leaveEmptyLevel(levelInfo->LevelType);
         }
         co_return;
     }

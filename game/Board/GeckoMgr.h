@@ -64,6 +64,8 @@ public:
         // The parent of the board's dots (the world view's sorting root).
         std::function<eng::Transform*()> sortingRoot;
         std::function<void(std::string_view key)> showTip;
+        // A level had nothing to build: the player is taken off the empty board.
+        std::function<void(LevelType levelType)> leaveEmptyLevel;
     };
     void SetScreens(Screens screens) { m_screens = std::move(screens); }
 
@@ -78,6 +80,9 @@ public:
     void LateUpdate();
 
     LevelInfo& GetLevelInfo(std::int32_t level);
+    // Forgets every cached level record, so the next request reads the store again (tests start afresh with
+    // it). Only between levels: nothing may be on the board.
+    void ClearLevelInfos();
     LevelInfo& GetChallengeLevelInfo(std::int32_t level);
     // Into the cache under its level unless that key is already there.
     void AddChallengeLevelInfo(std::unique_ptr<LevelInfo> levelInfo);

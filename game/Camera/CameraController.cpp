@@ -325,6 +325,10 @@ void CameraController::UpdateCameraTransform()
     } else {
         InnerBlockDrag = false;
         zoomLimitEasing = false;
+        // Come to rest after the finger has gone (easing back from the margin, say): the next tap is a tap.
+        if (!inDrag) {
+            isDrag = false;
+        }
     }
     if (CurrentLevel() >= FIRST_ZOOM_LEVEL) {
         const float size = CurrentSize();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <fmt/format.h>
+#include <glm/common.hpp>
 #include <spdlog/spdlog.h>
 
 #include "Board/GeckoInfo.h"
@@ -15,15 +16,19 @@
 #include "Board/GeckoView.h"
 #include "Board/LevelDirectStart.h"
 #include "Board/PointView.h"
+#include "Camera/CameraMgr.h"
 #include "engine/app/ScriptRunner.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Input.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/world/Camera.h"
 #include "engine/store/Prefs.h"
 #include "Frame/Send.h"
 #include "Levels/LevelAnalysis.h"
 #include "Levels/LevelInfo.h"
+#include "UI/Framework/UIScriptVerbs.h"
 
 namespace {
 
@@ -36,6 +41,8 @@ using Command = eng::ScriptRunner::Command;
 constexpr double GECKO_TIMEOUT = 60.0;
 constexpr double BUILD_TIMEOUT = 30.0;
 constexpr double CAMERA_SETTLE_TIMEOUT = 5.0;
+// Frames a drag of the board takes.
+constexpr int PAN_STEPS = 12;
 
 std::optional<std::string> CheckIndex(const Command& c)
 {
@@ -77,23 +84,87 @@ bool OffBoard(const GeckoView& gecko)
     return true;
 }
 
-// The tap a player makes on a gecko's head cell, from the pointer's ray onwards: the pointer is over the
-// cell first, so the board's test for the interface under the pointer sees the same as for a real tap.
-eng::Routine TapHead(GeckoView& gecko)
+// Whether the interface covers a board point on the screen.
+bool UnderInterface(const glm::vec3& world)
 {
-    PointView* head = gecko.HeadPoint();
-    const glm::vec3 at(static_cast<float>(head->pos.x), 0.0f, static_cast<float>(head->pos.y));
-    if (const eng::Camera* camera = eng::Camera::main()) {
-        const glm::vec3 screen = camera->WorldToScreenPoint(at);
-        eng::Input::SimulateMouseMove({screen.x, screen.y});
+    const eng::Camera* camera = eng::Camera::main();
+    if (!camera) {
+        return false;
+    }
+    const glm::vec3 screen = camera->WorldToScreenPoint(world);
+    return eng::EventSystem::IsPointOverUI({screen.x, screen.y});
+}
+
+glm::vec3 CellPoint(const PointView& dot) { return {static_cast<float>(dot.pos.x), 0.0f, static_cast<float>(dot.pos.y)}; }
+
+// Its head, or the first of its cells the interface leaves uncovered (as a player taps what they see).
+PointView* VisibleCell(const GeckoView& gecko)
+{
+    for (PointView* dot : gecko.pointViews()) {
+        if (!UnderInterface(CellPoint(*dot))) {
+            return dot;
+        }
+    }
+    return gecko.HeadPoint();
+}
+
+// Drags the board, as a player would, from the middle of the screen so that a covered cell comes to the middle.
+eng::Routine PanTo(const glm::vec3& world)
+{
+    const eng::Camera* camera = eng::Camera::main();
+    if (!camera) {
+        co_return;
+    }
+    const glm::vec2 screen = eng::Canvas::ScreenSize();
+    const glm::vec2 centre = screen * 0.5f;
+    const glm::vec2 to = glm::clamp(centre * 2.0f - glm::vec2(camera->WorldToScreenPoint(world)), glm::vec2(1.0f),
+                                    screen - glm::vec2(1.0f));
+    eng::Input::SimulateMouseMove(centre);
+    eng::Input::SimulateMouseButton(centre, true);
+    co_await eng::NextFrame{};
+    for (int step = 1; step <= PAN_STEPS; ++step) {
+        eng::Input::SimulateMouseMove(centre + (to - centre) * (static_cast<float>(step) / PAN_STEPS));
         co_await eng::NextFrame{};
     }
-    // As a player would, wait for a gliding camera to settle; a tap then is not taken for a drag.
-    const double until = eng::Time::time() + CAMERA_SETTLE_TIMEOUT;
-    while (GeckoMgr::PointerBlocksTap() && eng::Time::time() < until) {
+    eng::Input::SimulateMouseButton(to, false);
+    co_await eng::NextFrame{};
+}
+
+// The tap a player makes on a gecko: on the cell given, or else on its head or the first of its cells the
+// interface leaves uncovered (one it covers wholly is first dragged into view). As a player would, it waits for
+// a gliding camera or interface to settle, so the tap is not taken for a drag; with `ownTap` also for the tap to
+// reach this gecko (a gecko crawling off may cross a free one's way for a moment). After a few seconds it taps
+// anyway.
+eng::Routine TapHead(GeckoView& gecko, PointView* cell = nullptr, bool ownTap = true)
+{
+    double until = eng::Time::time() + CAMERA_SETTLE_TIMEOUT;
+    // The opening zoom of a large board blocks every tap while it runs.
+    while (CameraMgr::Instance().IsOpening() && eng::Time::time() < until) {
         co_await eng::NextFrame{};
     }
-    head->OnClick(at);
+    bool panned = false;
+    PointView* target = nullptr;
+    glm::vec3 at(0.0f);
+    for (;;) {
+        target = cell ? cell : VisibleCell(gecko);
+        at = CellPoint(*target);
+        if (!panned && UnderInterface(at)) {
+            panned = true;
+            co_await PanTo(at);
+            until = eng::Time::time() + CAMERA_SETTLE_TIMEOUT;
+            continue;
+        }
+        if (const eng::Camera* camera = eng::Camera::main()) {
+            const glm::vec3 screen = camera->WorldToScreenPoint(at);
+            eng::Input::SimulateMouseMove({screen.x, screen.y});
+        }
+        co_await eng::NextFrame{};
+        const bool ready = ownTap ? GeckoMgr::Instance().ResolveTap(*target, at) == &gecko : !GeckoMgr::PointerBlocksTap();
+        if (ready || eng::Time::time() >= until) {
+            break;
+        }
+    }
+    target->OnClick(at);
 }
 
 eng::Routine WaitUntilLeft(const Command& c, GeckoView& gecko, bool& ok)
@@ -149,7 +220,7 @@ eng::Routine TapGecko(const Command& c)
         eng::ScriptRunner::Fail(c, fmt::format("gecko {} is no longer on the board", index));
         co_return;
     }
-    co_await TapHead(*gecko);
+    co_await TapHead(*gecko, nullptr, false);
     co_await eng::NextFrame{};
 }
 
@@ -186,6 +257,29 @@ eng::Routine Solve(const Command& c, BoardScriptVerbs::BeforeTap beforeTap = {})
         count = std::min(count, static_cast<std::size_t>(*eng::ScriptRunner::WholeNumber(c.args[0], 0, INT32_MAX)));
     }
     for (std::size_t i = 0; i < count; ++i) {
+        // The opening zoom is waited out first: it covers the whole board.
+        const double settle = eng::Time::time() + CAMERA_SETTLE_TIMEOUT;
+        while (CameraMgr::Instance().IsOpening() && eng::Time::time() < settle) {
+            co_await eng::NextFrame{};
+        }
+        // As a player would, take one that can be seen among those free to leave (removing geckos only frees
+        // cells, so any of them may go now); one the interface covers wholly only when no other is free.
+        std::size_t pick = order.size();
+        for (std::size_t j = i; j < order.size(); ++j) {
+            const GeckoView* other = mgr.GeckoAt(order[j]);
+            if (!other || !other->HeadPoint() || !mgr.IsPathClear(*other)) {
+                continue;
+            }
+            if (!UnderInterface(CellPoint(*VisibleCell(*other)))) {
+                pick = j;
+                break;
+            }
+            pick = std::min(pick, j);
+        }
+        if (pick < order.size()) {
+            std::rotate(order.begin() + static_cast<std::ptrdiff_t>(i), order.begin() + static_cast<std::ptrdiff_t>(pick),
+                        order.begin() + static_cast<std::ptrdiff_t>(pick) + 1);
+        }
         GeckoView* gecko = mgr.GeckoAt(order[i]);
         if (!gecko || !gecko->HeadPoint()) {
             continue;
@@ -239,18 +333,23 @@ eng::Routine TapBlocked(const Command& c)
         co_await eng::NextFrame{};
     }
     GeckoView* chosen = nullptr;
+    PointView* cell = nullptr;
     // A gecko that has not struck yet first, so the tap costs a heart.
     for (const bool struckBefore : {false, true}) {
         for (GeckoView* gecko : mgr.reresidueGeckoViews()) {
-            PointView* head = gecko->HeadPoint();
-            if (chosen || !head || gecko->isMoving() || gecko->isHit || gecko->info().DoDamage() != struckBefore ||
-                mgr.IsPathClear(*gecko)) {
+            if (chosen || !gecko->HeadPoint() || gecko->isMoving() || gecko->isHit ||
+                gecko->info().DoDamage() != struckBefore || mgr.IsPathClear(*gecko)) {
                 continue;
             }
-            // Taken only when no free gecko nearby would get the tap instead.
-            const glm::vec3 at(static_cast<float>(head->pos.x), 0.0f, static_cast<float>(head->pos.y));
-            if (mgr.ResolveTap(*head, at) == gecko) {
-                chosen = gecko;
+            // Taken on a cell (the head first) that no interface covers and where no free gecko nearby would
+            // get the tap instead.
+            for (PointView* dot : gecko->pointViews()) {
+                const glm::vec3 at(static_cast<float>(dot->pos.x), 0.0f, static_cast<float>(dot->pos.y));
+                if (!chosen && dot->InUse && dot->geckoView() == gecko && !mgr.GetClickCanMoveGecko(at) &&
+                    !UnderInterface(at)) {
+                    chosen = gecko;
+                    cell = dot;
+                }
             }
         }
     }
@@ -258,7 +357,7 @@ eng::Routine TapBlocked(const Command& c)
         eng::ScriptRunner::Fail(c, "no gecko on the board is blocked");
         co_return;
     }
-    co_await TapHead(*chosen);
+    co_await TapHead(*chosen, cell);
     const double until = eng::Time::time() + GECKO_TIMEOUT;
     co_await eng::NextFrame{};
     while (chosen->isMoving()) {
@@ -295,11 +394,44 @@ bool SameValue(const std::string& actual, const std::string& expected)
     return a && b && *a == *b;
 }
 
+// `expect window NAME`, `expect text PATH TEXT...` and `expect KEY VALUE`.
+std::optional<std::string> CheckExpect(const Command& c)
+{
+    const std::string& what = c.args[0];
+    if (what == "text") {
+        return c.args.size() >= 3 ? std::nullopt : std::optional<std::string>("expect text needs a path and a text");
+    }
+    return c.args.size() == 2 ? std::nullopt
+                              : std::optional<std::string>(fmt::format("expect {} takes one value", what));
+}
+
+std::string JoinFrom(const std::vector<std::string>& words, std::size_t first)
+{
+    std::string joined;
+    for (std::size_t i = first; i < words.size(); ++i) {
+        joined += (i > first ? " " : "") + words[i];
+    }
+    return joined;
+}
+
 eng::Routine Expect(const Command& c)
 {
     // Facts are read once a requested level is on the board.
     while (LevelDirectStart::Pending() || GeckoMgr::Instance().isLoading()) {
         co_await eng::NextFrame{};
+    }
+    if (c.args[0] == "window" || c.args[0] == "text") {
+        const std::string shown = JoinFrom(c.args, 2);
+        const std::optional<std::string> problem = c.args[0] == "window"
+                                                       ? UIScriptVerbs::CheckWindowOpen(c.args[1])
+                                                       : UIScriptVerbs::CheckLabelText(c.args[1], shown);
+        if (problem) {
+            eng::ScriptRunner::Fail(c, *problem);
+        } else {
+            spdlog::info("script line {}: {} {} {}", c.line, c.args[0], c.args[1], shown);
+        }
+        co_await eng::NextFrame{};
+        co_return;
     }
     const std::string& key = c.args[0];
     const std::string& expected = c.args[1];
@@ -397,7 +529,7 @@ void BoardScriptVerbs::Register()
     eng::ScriptRunner::RegisterVerb("tap-gecko", Verb{1, 1, CheckIndex, TapGecko});
     eng::ScriptRunner::RegisterVerb("solve", Verb{0, 1, CheckIndex, [](const Command& c) { return Solve(c); }});
     eng::ScriptRunner::RegisterVerb("tap-blocked", Verb{0, 0, nullptr, TapBlocked});
-    eng::ScriptRunner::RegisterVerb("expect", Verb{2, 2, nullptr, Expect});
+    eng::ScriptRunner::RegisterVerb("expect", Verb{2, 64, CheckExpect, Expect});
     eng::ScriptRunner::RegisterVerb("use-hole", Verb{0, 0, nullptr, UseHole});
     eng::ScriptRunner::RegisterVerb("revive", Verb{0, 0, nullptr, Revive});
 }

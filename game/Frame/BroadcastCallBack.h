@@ -83,6 +83,18 @@ public:
         return *static_cast<T*>(o->pointer);
     }
 
+    // The object when the element holds one of type T (null otherwise), for payloads that may carry it.
+    template <class T>
+    T* TryObject() const
+    {
+        using Plain = std::remove_cv_t<T>;
+        const Object* o = std::get_if<Object>(&m_value);
+        if (!o || *o->type != typeid(Plain) || (o->isConst && !std::is_const_v<T>)) {
+            return nullptr;
+        }
+        return static_cast<T*>(o->pointer);
+    }
+
     // What the element holds, for messages: "int", "string", an enumeration's type name...
     std::string TypeName() const;
 

@@ -29,6 +29,7 @@
 #include "Meta/SoundMgr.h"
 #include "Meta/TimeMgr.h"
 #include "Meta/WorldViewMgr.h"
+#include "Services/Ads/MyAdManager.h"
 
 ENG_REGISTER_COMPONENT(Launch)
 
@@ -96,6 +97,7 @@ void Launch::InitLogic()
     Step("ObjectPool.Init", [] { ObjectPool::Instance().Init(); });
     Step("BattleMgr", [] { BattleMgr::Instance(); });
     Step("CameraMgr.Init", [] { CameraMgr::Instance().Init(); });
+    Step("MyAdManager.Init", [] { MyAdManager::Instance().Init(); });
     Step("CurrencyMgr.Init", [] { CurrencyMgr::Instance().Init(); });
     Step("ChallengeMgr.Init", [] { ChallengeMgr::Instance().Init(); });
     Step("LevelMgr.Init", [] { LevelMgr::Instance().Init(); });

@@ -132,6 +132,7 @@ TEST_F(CameraControllerTest, AnEasedDragMayEnterTheMarginAndComesBackOntoTheBoar
     EXPECT_NEAR(controller.targetPos.x, 10.0f, 1e-3f) << "pulled back onto the board";
     Frames(60);
     EXPECT_NEAR(CameraAt().x, 10.0f, 0.1f);
+    EXPECT_FALSE(controller.isDrag) << "back at rest, the next tap is taken on the board";
 
     // Without easing the margin is closed.
     controller.OpenEasing = false;

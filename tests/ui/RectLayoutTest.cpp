@@ -207,6 +207,21 @@ TEST_F(RectLayoutTest, TransformMovesAreAnchoredMovesAndSurviveResizes)
     EXPECT_TRUE(NearVec(glm::vec2(child.transform().position()), {-300 + 15, 250 - 5}));
 }
 
+TEST_F(RectLayoutTest, AnAnchoredMoveBeforeTheLayoutPassKeepsTheOtherAxis)
+{
+    // Placed while its parent had no size yet (a window made before its canvas is laid out) ...
+    eng::Canvas& canvas = MakeCanvas();
+    RectTransform& parent = MakeElement(canvas.transform(), "Parent", {0, 0});
+    RectTransform& child = MakeElement(parent.transform(), "Child", {50, 50}, {100, 40}, {1, 0}, {1, 0});
+    // ... then the parent is sized, and one axis is moved before the layout pass has run.
+    parent.SetSizeDelta({400, 300});
+    EXPECT_TRUE(NearVec(child.anchoredPosition(), {100, 40}));
+    child.SetAnchoredPositionX(-20);
+    eng::UILayout::Update();
+    EXPECT_TRUE(NearVec(child.anchoredPosition(), {-20, 40}));
+    EXPECT_TRUE(NearVec(glm::vec2(child.transform().position()), {200 - 20, -150 + 40}));
+}
+
 TEST_F(RectLayoutTest, ChangingParentKeepsTheLocalPlacement)
 {
     eng::Canvas& canvas = MakeCanvas();

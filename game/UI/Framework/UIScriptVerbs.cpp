@@ -10,9 +10,11 @@
 #include "engine/platform/Input.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UISpace.h"
 #include "UI/Framework/UIRootTwoD.h"
+#include "UI/Framework/WindowMgr.h"
 
 namespace {
 
@@ -83,4 +85,32 @@ std::optional<glm::vec2> UIScriptVerbs::ScreenCentre(const eng::RectTransform& e
     const glm::vec2 local = element.rect().center();
     const glm::vec4 onCanvas = eng::UISpace::LocalToCanvas(element.transform(), root) * glm::vec4(local, 0.0f, 1.0f);
     return eng::UISpace::CanvasToScreen(root, glm::vec2(onCanvas));
+}
+
+std::optional<std::string> UIScriptVerbs::CheckWindowOpen(std::string_view templateName)
+{
+    constexpr std::string_view prefix = "Win_";
+    const std::string_view name =
+        templateName.substr(0, prefix.size()) == prefix ? templateName.substr(prefix.size()) : templateName;
+    if (WindowMgr::Instance().IsOpen(name)) {
+        return std::nullopt;
+    }
+    std::string open;
+    for (const std::string& window : WindowMgr::Instance().OpenList()) {
+        open += (open.empty() ? "" : ", ") + std::string(prefix) + window;
+    }
+    return fmt::format("{} is not open (open: {})", templateName, open.empty() ? "none" : open);
+}
+
+std::optional<std::string> UIScriptVerbs::CheckLabelText(std::string_view path, std::string_view text)
+{
+    const eng::RectTransform* element = FindElement(path);
+    const eng::Label* label = element ? element->gameObject().GetComponent<eng::Label>() : nullptr;
+    if (!label) {
+        return fmt::format("no live label at \"{}\"", path);
+    }
+    if (label->text() != text) {
+        return fmt::format("\"{}\" shows \"{}\", not \"{}\"", path, label->text(), text);
+    }
+    return std::nullopt;
 }

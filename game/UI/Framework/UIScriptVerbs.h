@@ -21,4 +21,9 @@ public:
     static eng::RectTransform* FindElement(std::string_view path);
     // The centre of the element's rectangle in screen pixels (origin lower-left, as input reports).
     static std::optional<glm::vec2> ScreenCentre(const eng::RectTransform& element);
+
+    // What `expect window NAME` and `expect text PATH TEXT` check; a message when the check fails.
+    // NAME is the window's template name ("Win_BattleWindow"); TEXT is what the live label at PATH shows.
+    static std::optional<std::string> CheckWindowOpen(std::string_view templateName);
+    static std::optional<std::string> CheckLabelText(std::string_view path, std::string_view text);
 };

@@ -5,6 +5,7 @@
 #include "Data/Util.h"
 #include "engine/core/GameObject.h"
 #include "Frame/Send.h"
+#include "UI/Screens/BattleWindow.h"
 #include "UI/Screens/ChallengePanel.h"
 #include "UI/Screens/LeaderPanel.h"
 #include "UI/Screens/MainBottemPanel.h"
@@ -80,7 +81,7 @@ void MainWindow::OnChangeMainWinPanel(const SendArgs& objs)
 
 void MainWindow::OnGameStart(const SendArgs& /*objs*/)
 {
-    WindowMgr::Instance().OpenWindow(ScreenFlow::BATTLE_WINDOW);
+    WindowMgr::Instance().OpenWindow<BattleWindow>();
     CloseWindow();
 }
 

@@ -1,0 +1,3 @@
+#include "UI/Screens/PauseWindow.h"
+
+ENG_REGISTER_COMPONENT(PauseWindow)
