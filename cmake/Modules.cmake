@@ -1,7 +1,31 @@
+include(CheckLinkerFlag)
+# Debug information is most of each program's size; compressed it takes a third of the disk, for a little
+# link time. (Left out where the linker or the tools that read it cannot.)
+check_linker_flag(CXX "-Wl,--compress-debug-sections=zstd" GECKO_LINKER_ZSTD)
+if(GECKO_LINKER_ZSTD AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  add_link_options("-Wl,--compress-debug-sections=zstd")
+endif()
+
+# Checked builds (clang): GECKO_SANITIZE=address,undefined puts every target under the sanitizers, a report
+# ending the program; GECKO_FUZZ=ON also builds the libFuzzer programs of tools/fuzzing.
+set(GECKO_SANITIZE "" CACHE STRING "Sanitizers for every target, e.g. address,undefined")
+option(GECKO_FUZZ "Build the libFuzzer programs (clang)" OFF)
+if(GECKO_SANITIZE)
+  add_compile_options(-fsanitize=${GECKO_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
+  add_link_options(-fsanitize=${GECKO_SANITIZE})
+endif()
+if(GECKO_FUZZ)
+  # clang 14 cannot assemble coroutines built with both coverage and UBSan's function-type check.
+  add_compile_options(-fsanitize=fuzzer-no-link -fno-sanitize=function)
+endif()
+
 # Warnings are errors on our own code only.
-# g++ 12 reports false -Wrestrict hits inside libstdc++'s string code at -O2 (GCC bug 105329).
+# g++ 12 reports false -Wrestrict hits inside libstdc++'s string code at -O2 (GCC bug 105329). Clang (the
+# sanitizer and fuzzing builds) calls a lambda's unused `this` capture an error, which g++ requires in places.
 function(gecko_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror -Wno-restrict)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Werror
+    $<$<CXX_COMPILER_ID:GNU>:-Wno-restrict>
+    $<$<CXX_COMPILER_ID:Clang>:-Wno-unused-lambda-capture>)
 endfunction()
 
 # A test executable from every .cpp in a folder under tests/.

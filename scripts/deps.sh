@@ -10,6 +10,10 @@ PACKAGES=(
   libcurl4-openssl-dev openssl
   python3 gzip
 )
+# The checked build (scripts/checked.sh, tools/fuzz): clang with its sanitizer and libFuzzer runtimes.
+if [ "${1:-}" = checked ]; then
+  PACKAGES+=(clang libclang-rt-dev llvm)
+fi
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -24,6 +24,15 @@ std::map<std::string, JsonPtr, std::less<>>& Cache()
     return cache;
 }
 
+// Members of the wrong kind read as their default: a template written by hand must not stop the game.
+std::string TextOr(const nlohmann::json& node, const char* key, std::string fallback)
+{
+    const auto it = node.find(key);
+    return it != node.end() && it->is_string() ? it->get<std::string>() : std::move(fallback);
+}
+
+float NumberOr(const nlohmann::json& v, float fallback) { return v.is_number() ? v.get<float>() : fallback; }
+
 glm::vec3 ReadVec3(const nlohmann::json& v, glm::vec3 fallback)
 {
     if (v.is_number()) {
@@ -33,7 +42,7 @@ glm::vec3 ReadVec3(const nlohmann::json& v, glm::vec3 fallback)
     if (!v.is_array() || v.size() < 2) {
         return fallback;
     }
-    return {v[0].get<float>(), v[1].get<float>(), v.size() > 2 ? v[2].get<float>() : fallback.z};
+    return {NumberOr(v[0], fallback.x), NumberOr(v[1], fallback.y), v.size() > 2 ? NumberOr(v[2], fallback.z) : fallback.z};
 }
 
 void ApplyPose(const nlohmann::json& node, GameObject& object)
@@ -44,7 +53,7 @@ void ApplyPose(const nlohmann::json& node, GameObject& object)
     }
     if (const auto it = node.find("quaternion"); it != node.end() && it->is_array() && it->size() == 4) {
         const auto& q = *it;
-        t.SetLocalRotation(glm::quat(q[3].get<float>(), q[0].get<float>(), q[1].get<float>(), q[2].get<float>()));
+        t.SetLocalRotation(glm::quat(NumberOr(q[3], 1.0f), NumberOr(q[0], 0.0f), NumberOr(q[1], 0.0f), NumberOr(q[2], 0.0f)));
     } else if (const auto rot = node.find("rotation"); rot != node.end()) {
         t.SetLocalEulerAngles(ReadVec3(*rot, glm::vec3(0.0f)));
     }
@@ -60,7 +69,11 @@ void AddComponents(const nlohmann::json& node, GameObject& object, std::string_v
         return;
     }
     for (const nlohmann::json& entry : *list) {
-        const std::string type = entry.value("type", std::string());
+        if (!entry.is_object()) {
+            spdlog::error("Template {}: a component of {} is not an object", where, object.name());
+            continue;
+        }
+        const std::string type = TextOr(entry, "type", {});
         std::unique_ptr<Component> component = ComponentRegistry::Create(type);
         if (!component) {
             spdlog::error("Template {}: unknown component type \"{}\" on {}", where, type, object.name());
@@ -71,7 +84,8 @@ void AddComponents(const nlohmann::json& node, GameObject& object, std::string_v
         } catch (const std::exception& e) {
             spdlog::error("Template {}: bad settings for {} on {}: {}", where, type, object.name(), e.what());
         }
-        const bool enabled = entry.value("enabled", true);
+        const auto enabledIt = entry.find("enabled");
+        const bool enabled = enabledIt == entry.end() || !enabledIt->is_boolean() || enabledIt->get<bool>();
         Component* added = object.AddComponent(std::move(component));
         if (added && !enabled) {
             added->SetEnabled(false);
@@ -115,10 +129,12 @@ GameObject* Build(const JsonPtr& node, Transform* parent, Scene* scene, std::str
             object->SetName(name->get<std::string>());
         }
     } else {
-        object = BuildInScene(node->value("name", std::string("GameObject")), parent, scene);
+        object = BuildInScene(TextOr(*node, "name", "GameObject"), parent, scene);
         object->SetSource(node);
     }
-    object->layer = node->value("layer", object->layer);
+    if (const auto layer = node->find("layer"); layer != node->end() && layer->is_number_integer()) {
+        object->layer = layer->get<int>();
+    }
     if (const auto active = node->find("active"); active != node->end() && active->is_boolean()) {
         object->SetActive(active->get<bool>());
     }
@@ -168,9 +184,10 @@ GameObject* Prefab::Instantiate(const JsonPtr& node, Transform* parent, bool awa
     {
         World::BuildScope scope;
         try {
-            root = Build(node, parent, scene, node->value("name", std::string("template")), 0);
+            root = Build(node, parent, scene, node->is_object() ? TextOr(*node, "name", "template") : "template", 0);
         } catch (const std::exception& e) {
-            spdlog::error("Template {} could not be built: {}", node->value("name", std::string("?")), e.what());
+            spdlog::error("Template {} could not be built: {}",
+                          node->is_object() ? TextOr(*node, "name", "?") : "?", e.what());
         }
     }
     if (root && awaken && root->activeInHierarchy()) {
