@@ -29,3 +29,7 @@ add_test(NAME game_save_transfer_smoke
   COMMAND ${CMAKE_SOURCE_DIR}/tests/smoke/savetransfer.sh $<TARGET_FILE:gecko-getaway>)
 set_tests_properties(game_save_transfer_smoke PROPERTIES TIMEOUT 180
   ENVIRONMENT "GECKO_ASSETS=${CMAKE_SOURCE_DIR}/assets;SDL_AUDIODRIVER=dummy")
+add_test(NAME services_levels_delivery
+  COMMAND ${CMAKE_SOURCE_DIR}/tests/services/levels_delivery.sh $<TARGET_FILE:gecko-getaway>)
+set_tests_properties(services_levels_delivery PROPERTIES TIMEOUT 300
+  ENVIRONMENT "GECKO_ASSETS=${CMAKE_SOURCE_DIR}/assets;SDL_AUDIODRIVER=dummy")
