@@ -83,18 +83,17 @@ TEST_F(VictoryTest, ANormalNextLevelLeavesTheDifficultyHidden)
     EXPECT_FLOAT_EQ(LabelAt("Root/CutPanel/txtHard").GetAlpha(), 0.0f);
 }
 
-TEST_F(VictoryTest, WinningLevelNineAsksForTheRatingOnceTheWindowCloses)
+TEST_F(VictoryTest, OnlyLevelTensVictoryAsksForTheRatingOnceTheWindowCloses)
 {
-    BusListener rate(SendType::ShowRate);
-    Win(9);
-    RunUntil([] { return LevelMgr::Instance().CurrentLevel() == 10; }, 6.0);
-    EXPECT_EQ(rate.count(), 0u);
-    RunUntil([] { return !WindowMgr::Instance().GetWindow("VictoryWindow")->gameObject().activeSelf(); }, 3.0);
-    EXPECT_EQ(rate.count(), 1u);
-    BusListener rateAgain(SendType::ShowRate);
-    Win(10);
-    RunUntil([] { return !WindowMgr::Instance().GetWindow("VictoryWindow")->gameObject().activeSelf(); }, 8.0);
-    EXPECT_EQ(rateAgain.count(), 0u);
+    const auto closed = [] { return !WindowMgr::Instance().GetWindow("VictoryWindow")->gameObject().activeSelf(); };
+    for (const int won : {9, 10, 11}) {
+        BusListener rate(SendType::ShowRate);
+        Win(won);
+        RunUntil([won] { return LevelMgr::Instance().CurrentLevel() == won + 1; }, 6.0);
+        EXPECT_EQ(rate.count(), 0u) << "not before the window closes, level " << won;
+        RunUntil(closed, 8.0);
+        EXPECT_EQ(rate.count(), won == 10 ? 1u : 0u) << "level " << won;
+    }
 }
 
 TEST_F(VictoryTest, AWonChallengeDayReturnsToTheCalendarAndLeavesTheMainLevelAlone)

@@ -68,6 +68,8 @@ void VictoryWindow::OpenAni(bool hasCutAni)
 {
     isAniing = true;
     const int level = LevelMgr::Instance().CurrentLevel();
+    // A challenge day's victory is no main level's.
+    m_wonMainLevel = hasCutAni ? level : 0;
     levelDifficulty = GeckoMgr::Instance().GetLevelInfo(level + 1).GetLevelContainer().Difficulty;
     if (eng::Label* label = txtCurLevel.Get()) {
         label->SetText(fmt::format(" {}", level));
@@ -189,7 +191,7 @@ void VictoryWindow::CloseWin()
 
 void VictoryWindow::OnClose()
 {
-    if (LevelMgr::Instance().CurrentLevel() == RateMgr::RateLevel) {
+    if (RateMgr::AsksAfterWinning(m_wonMainLevel)) {
         Send::SendMsg(SendType::ShowRate);
     }
     MyAdManager::Instance().ShowInterstitialAD(nullptr);

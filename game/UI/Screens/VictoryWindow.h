@@ -60,4 +60,6 @@ private:
     eng::Ref<eng::GameObject> cutPanelGo;
     bool isAniing = false;
     bool m_closing = false;
+    // The main level this victory is for; 0 after a challenge day.
+    int m_wonMainLevel = 0;
 };
