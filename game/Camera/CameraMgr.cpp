@@ -3,17 +3,21 @@
 #include <algorithm>
 #include <string>
 
+#include <glm/common.hpp>
+#include <glm/vector_relational.hpp>
 #include <spdlog/spdlog.h>
 
 #include "Camera/CameraController.h"
 #include "Camera/CameraTool.h"
 #include "Camera/ViewableCameraArea.h"
+#include "UI/Framework/BoardCover.h"
 #include "engine/anim/Routines.h"
 #include "engine/anim/Tweens.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/Canvas.h"
 #include "engine/world/Camera.h"
 #include "Frame/CoDelegator.h"
 #include "Frame/Send.h"
@@ -31,6 +35,12 @@ constexpr float ANIMATING_SIZE = 7.0f;
 // The level that teaches zooming starts zoomed in.
 constexpr int ZOOM_GUIDE_LEVEL = 6;
 constexpr float CHALLENGE_SHOW_SECONDS = 2.0f;
+// Half a cell of ground between the board and the interface above and below it.
+constexpr float BAND_MARGIN = 0.5f;
+// Interface covering more than this share of the screen at one edge counts as this much.
+constexpr float MAX_COVERED_SHARE = 0.35f;
+// A change of the covered share smaller than this (a few pixels) does not move the view.
+constexpr float COVER_CHANGE = 0.004f;
 constexpr float MAIN_SHOW_SECONDS = 1.0f;
 
 eng::Camera* FindOrCreateMainCamera()
@@ -117,9 +127,48 @@ float CameraMgr::WidthFitSize(float x) const
     return aspect > 0.0f ? x * WIDTH_FIT / aspect : 0.0f;
 }
 
+glm::vec2 CameraMgr::CoveredShares() const
+{
+    const glm::vec2 screen = eng::Canvas::ScreenSize();
+    if (screen.y <= 0.0f) {
+        return glm::vec2(0.0f);
+    }
+    const BoardCover::Bands bands = BoardCover::CoveredBands(screen);
+    // However tall the interface, some of the board stays in view.
+    return glm::min(glm::vec2(bands.top, bands.bottom) / screen.y, glm::vec2(MAX_COVERED_SHARE));
+}
+
 float CameraMgr::WholeBoardSize(float x, float y) const
 {
-    return std::max({x * offsetX, y * offsetY, WidthFitSize(x)});
+    const glm::vec2 covered = CoveredShares();
+    const float free = 1.0f - covered.x - covered.y;
+    const float bandFit = covered == glm::vec2(0.0f) ? 0.0f : (y * 0.5f + BAND_MARGIN) / free;
+    return std::max({x * offsetX, y * offsetY, WidthFitSize(x), bandFit});
+}
+
+float CameraMgr::UIOffsetFor(float size) const
+{
+    const glm::vec2 covered = CoveredShares();
+    if (covered == glm::vec2(0.0f)) {
+        return YUIOffset;
+    }
+    // The view is 2 size high: the free band's middle lies (top - bottom) / 2 of it below the screen's.
+    return (covered.x - covered.y) * size;
+}
+
+CameraMgr::OpeningPlan CameraMgr::PlanOpening(float x, float y, LevelType levelType) const
+{
+    OpeningPlan plan;
+    plan.small = std::max(x * offsetX, y * offsetY) <= defaultSize;
+    plan.whole = WholeBoardSize(x, y);
+    if (plan.small) {
+        plan.playing = std::max(defaultSize, plan.whole);
+    } else if (levelType == LevelType::Challenge || LevelMgr::Instance().CurrentLevel() == ZOOM_GUIDE_LEVEL) {
+        plan.playing = defaultSize;
+    } else {
+        plan.playing = plan.whole;
+    }
+    return plan;
 }
 
 qc::CameraController* CameraMgr::CameraController() const { return m_cameraController.Get(); }
@@ -144,19 +193,22 @@ void CameraMgr::InitCamera(const SendArgs& objs)
         spdlog::error("CameraMgr: InitCamera without a camera controller");
         return;
     }
+    const OpeningPlan plan = PlanOpening(x, y, levelType);
+    m_uiOffset = UIOffsetFor(plan.playing);
     const glm::vec2 centre = SetBoardRange(x, y);
     controller->SetCameraPos(glm::vec3(centre.x, cam->transform().position().y, centre.y), false);
     m_framed = true;
     m_board = {x, y};
     m_boardType = levelType;
-    m_wholeSize = std::max(defaultSize, WholeBoardSize(x, y));
+    m_wholeSize = std::max(defaultSize, plan.whole);
+    m_covered = CoveredShares();
     CoDelegator::StopCoroutine(openingAnimation);
-    openingAnimation = CoDelegator::StartCoroutine(OpeningAnimation(x, y, levelType), "OpeningAnimation");
+    openingAnimation = CoDelegator::StartCoroutine(OpeningAnimation(x, y, levelType, plan), "OpeningAnimation");
 }
 
 glm::vec2 CameraMgr::SetBoardRange(float x, float y)
 {
-    const glm::vec2 centre((x - 1.0f) * 0.5f, (y - 1.0f) * 0.5f + YUIOffset);
+    const glm::vec2 centre((x - 1.0f) * 0.5f, (y - 1.0f) * 0.5f + m_uiOffset);
     // Both areas become the board, so the permitted area does not change with the zoom.
     for (qc::ViewableCameraArea* area : {maxView.Get(), minView.Get()}) {
         if (area) {
@@ -174,7 +226,7 @@ void CameraMgr::CameraMove(const SendArgs& objs)
     }
 }
 
-eng::Routine CameraMgr::OpeningAnimation(float x, float y, LevelType levelType)
+eng::Routine CameraMgr::OpeningAnimation(float /*x*/, float /*y*/, LevelType levelType, OpeningPlan plan)
 {
     tween.Kill();
     eng::Ref<eng::Camera> cam = m_camera;
@@ -182,39 +234,30 @@ eng::Routine CameraMgr::OpeningAnimation(float x, float y, LevelType levelType)
     if (!cam || !controller) {
         co_return;
     }
-    float target = x * offsetX;
-    cam->orthographicSize = defaultSize;
-    if (offsetY * y > target) {
-        target = offsetY * y;
-    }
-    const bool small = target <= defaultSize;
-    // The factors assume a 9:16 screen: on a narrower one the board's width decides, so no column is cut off.
-    target = WholeBoardSize(x, y);
-    const float smallSize = std::max(defaultSize, target);
-    if (small) {
-        cam->orthographicSize = smallSize;
-        controller->maxGraphicSize = std::max(SMALL_BOARD_MAX_SIZE, smallSize + PEAK_MARGIN);
+    // A small board plays at once at its zoom: 10 where it fits, wider where the screen or the interface ask.
+    cam->orthographicSize = plan.small ? plan.playing : defaultSize;
+    if (plan.small) {
+        controller->maxGraphicSize = std::max(SMALL_BOARD_MAX_SIZE, plan.playing + PEAK_MARGIN);
     }
     co_await eng::NextFrame{};
     if (!cam || !controller) {
         co_return;
     }
-    if (small) {
-        controller->SetOpenCamera(true, smallSize);
+    if (plan.small) {
+        controller->SetOpenCamera(true, plan.playing);
         openingAnimation = {};
         Send::SendMsg(SendType::PlayBattleBtnAni);
         co_return;
     }
 
     ShowInputBlocker(true);
-    const float peak = target + PEAK_MARGIN;
+    const float peak = plan.whole + PEAK_MARGIN;
     controller->maxGraphicSize = peak;
     controller->SetOpenCamera(false, ANIMATING_SIZE);
-    float finalSize = LevelMgr::Instance().CurrentLevel() == ZOOM_GUIDE_LEVEL ? defaultSize : target;
+    const float finalSize = plan.playing;
     float duration = MAIN_SHOW_SECONDS;
     if (levelType == LevelType::Challenge) {
         controller->maxGraphicSize = challengeMaxSize;
-        finalSize = defaultSize;
         duration = CHALLENGE_SHOW_SECONDS;
     }
     auto getSize = [cam] { return cam ? cam->orthographicSize : 0.0f; };
@@ -243,7 +286,9 @@ eng::Routine CameraMgr::WatchScreen()
     while (true) {
         co_await eng::NextFrame{};
         const glm::ivec2 now = ScreenSize();
-        if (now != last) {
+        // A banner coming or going moves the band the board is framed in.
+        const glm::vec2 shares = m_framed && !IsOpening() ? CoveredShares() : m_covered;
+        if (now != last || glm::any(glm::greaterThan(glm::abs(shares - m_covered), glm::vec2(COVER_CHANGE)))) {
             last = now;
             Reframe();
         }
@@ -267,12 +312,16 @@ void CameraMgr::Reframe()
     const float whole = std::max(defaultSize, WholeBoardSize(m_board.x, m_board.y));
     const float k = m_wholeSize > 0.0f ? whole / m_wholeSize : 1.0f;
     m_wholeSize = whole;
+    m_covered = CoveredShares();
     controller->maxGraphicSize = std::max(controller->minGraphicSize, controller->maxGraphicSize * k);
     const float size = std::clamp(controller->OrSize() * k, controller->minGraphicSize, controller->maxGraphicSize);
     controller->SetOpenCamera(controller->OpenCameraUpdate, size);
     cam->orthographicSize = size;  // at once: the window has already changed shape
+    // The view's centre moves with the board's band.
+    const float before = m_uiOffset;
+    m_uiOffset = UIOffsetFor(size);
     SetBoardRange(m_board.x, m_board.y);
-    const glm::vec3 at = cam->transform().position();
+    const glm::vec3 at = cam->transform().position() + glm::vec3(0.0f, 0.0f, m_uiOffset - before);
     controller->SetCameraPos(at, false);
 }
 

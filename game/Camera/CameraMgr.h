@@ -44,8 +44,12 @@ public:
     void InitParam();
     // The zoom that shows a board X cells wide whole across this screen.
     float WidthFitSize(float x) const;
-    // The zoom that shows the whole board: the fitting factors, widened where the screen is too narrow.
+    // The zoom that shows the whole board: the fitting factors, widened where the screen is too narrow, and
+    // zoomed out until the board fits between the interface along the top and the bottom (BoardCover).
     float WholeBoardSize(float x, float y) const;
+    // The shift of the view's centre toward larger z at this zoom: the board sits in the middle of the band the
+    // interface leaves free; YUIOffset when nothing covers the board.
+    float UIOffsetFor(float size) const;
     void InitMsg();
     void ClearMsg();
     void Clear();
@@ -65,7 +69,17 @@ private:
     friend class Singleton<CameraMgr>;
     CameraMgr() = default;
 
-    eng::Routine OpeningAnimation(float x, float y, LevelType levelType);
+    // How a board opens: a small one shows at once, a large one is shown whole first.
+    struct OpeningPlan {
+        bool small = false;
+        float whole = 0.0f;    // the whole-board zoom
+        float playing = 0.0f;  // the zoom play starts at
+    };
+    OpeningPlan PlanOpening(float x, float y, LevelType levelType) const;
+    // The interface's share of the screen's height along the top and the bottom.
+    glm::vec2 CoveredShares() const;
+
+    eng::Routine OpeningAnimation(float x, float y, LevelType levelType, OpeningPlan plan);
     // Follows a resized window: the factors, and the framing of the board in play.
     eng::Routine WatchScreen();
     void Reframe();
@@ -86,5 +100,7 @@ private:
     bool m_framed = false;
     glm::vec2 m_board{0.0f};
     float m_wholeSize = 0.0f;  // its whole-board zoom on the screen it was framed for
+    float m_uiOffset = 0.0f;   // the shift of the view's centre in use
+    glm::vec2 m_covered{0.0f};  // CoveredShares() when it was framed
     LevelType m_boardType = LevelType::Main;
 };

@@ -7,7 +7,11 @@
 #include "Camera/CameraMgr.h"
 #include "Camera/ViewableCameraArea.h"
 #include "CameraFixture.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "engine/world/Camera.h"
+#include "UI/Framework/BoardCover.h"
 
 namespace {
 
@@ -207,6 +211,62 @@ TEST_F(CameraMgrTest, AResizedWindowKeepsTheBoardInViewAndItsZoomShare)
         EXPECT_TRUE(BoardInView(10, 10));
     }
     EXPECT_FLOAT_EQ(CameraMgr::Instance().YUIOffset, 1.5f) << "the factors follow the screen's turn";
+}
+
+// A bar of interface along one edge of the screen (one unit per pixel) that the camera keeps the board out of.
+eng::GameObject& Cover(eng::Transform& canvas, const char* name, bool top, float height)
+{
+    eng::GameObject* go = eng::GameObject::Create(name, &canvas);
+    auto* rt = go->AddComponent<eng::RectTransform>();
+    rt->SetAnchors({0, top ? 1.0f : 0.0f}, {1, top ? 1.0f : 0.0f});
+    rt->SetPivot({0.5f, top ? 1.0f : 0.0f});
+    rt->SetSizeDelta({0, height});
+    rt->SetAnchoredPosition({0, 0});
+    go->AddComponent<eng::Image>();
+    go->AddComponent<BoardCover>();
+    return *go;
+}
+
+// Whether the whole board lies in the screen's band between `bottom` and `top` pixels off its edges.
+::testing::AssertionResult BoardInBand(float x, float y, float top, float bottom)
+{
+    const eng::Camera& cam = *eng::Camera::main();
+    const float h = static_cast<float>(cam.targetSize().y);
+    for (const glm::vec3 corner : {glm::vec3(-0.5f, 0, -0.5f), glm::vec3(x - 0.5f, 0, y - 0.5f)}) {
+        const glm::vec3 v = cam.WorldToViewportPoint(corner);
+        if (v.y * h < bottom - 0.5f || v.y * h > h - top + 0.5f || v.x < -1e-3f || v.x > 1.001f) {
+            return ::testing::AssertionFailure() << "corner (" << corner.x << ", " << corner.z << ") at "
+                                                 << v.y * h << " px, band " << bottom << " .. " << h - top;
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(CameraMgrTest, TheBoardIsFramedBetweenTheInterfaceAlongTheTopAndTheBottom)
+{
+    eng::GameObject* canvasGo = eng::GameObject::Create("Canvas");
+    canvasGo->AddComponent<eng::RectTransform>();
+    canvasGo->AddComponent<eng::Canvas>();
+    Cover(canvasGo->transform(), "TopBar", true, 170);
+    Cover(canvasGo->transform(), "Boosters", false, 280);
+    SetLevel(4);
+    struct Board {
+        float x, y;
+    };
+    for (const Board b : {Board{10, 10}, Board{7, 12}, Board{10, 16}, Board{20, 30}, Board{30, 20}}) {
+        SCOPED_TRACE(std::to_string(int(b.x)) + " x " + std::to_string(int(b.y)));
+        InitCamera(b.x, b.y, LevelType::Main);
+        Seconds(2.2);
+        EXPECT_TRUE(BoardInBand(b.x, b.y, 170, 280));
+    }
+
+    // A banner arriving under the boosters later: the view makes room for it.
+    eng::GameObject& banner = Cover(canvasGo->transform(), "Banner", false, 380);
+    Seconds(0.2);
+    EXPECT_TRUE(BoardInBand(30, 20, 170, 380));
+    banner.SetActive(false);
+    Seconds(0.2);
+    EXPECT_TRUE(BoardInBand(30, 20, 170, 280));
 }
 
 TEST_F(CameraMgrTest, ANewBoardStopsTheRunningOpening)
