@@ -1,0 +1,242 @@
+// The battle screen and the windows around a level: the first opening of each (template made into the window,
+// opened and drawn once), a reopening of the made window, and whole frames of the battle window over the shipped
+// board with the most geckos, at 750x1334 in the software renderer.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <spdlog/spdlog.h>
+
+#include "Board/GeckoMgr.h"
+#include "Board/GeckoView.h"
+#include "Data/LocalSave.h"
+#include "Data/ObjectPool.h"
+#include "Data/RefDataMgr.h"
+#include "engine/anim/Routines.h"
+#include "engine/anim/Tweens.h"
+#include "engine/app/App.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Prefab.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Renderer.h"
+#include "engine/ui/UIRenderer.h"
+#include "engine/world/Camera.h"
+#include "engine/world/WorldRenderer.h"
+#include "Frame/Send.h"
+#include "Levels/LevelInfo.h"
+#include "Levels/LevelMgr.h"
+#include "Meta/LanguageMgr.h"
+#include "Meta/SettingsMgr.h"
+#include "Services/Ads/DesktopAdWindow.h"
+#include "ShippedLevels.h"
+#include "UI/Framework/WindowMgr.h"
+#include "UI/Screens/GameOverWindow.h"
+#include "UI/Screens/VictoryWindow.h"
+
+namespace {
+
+constexpr int CRAWLING = 50;
+// The main level the windows are opened at: every booster and the skip are shown.
+constexpr int LEVEL = 40;
+
+const LevelData& Largest()
+{
+    static const LevelData level = [] {
+        const bench::ShippedLevel* largest = bench::LargestLevel();
+        return largest ? largest->data : LevelData{};
+    }();
+    return level;
+}
+
+void StartManagers()
+{
+    static bool started = false;
+    if (started) {
+        return;
+    }
+    started = true;
+    spdlog::set_level(spdlog::level::warn);
+    RefDataMgr::Instance().InitBasic();
+    LanguageMgr::Instance().Init();
+    ObjectPool::Instance().Init();
+    LevelMgr::Instance().Init();
+    LevelMgr::Instance().SetCurrentLevel(LEVEL);
+    GeckoMgr::Instance().Init();
+    SettingsMgr::Instance().Init();
+    eng::Time::SetFixedStep(1.0 / 60.0);
+}
+
+// Updates, then the world and the interface drawn, as the loop does.
+void Frame()
+{
+    eng::Time::Advance(0.0);
+    eng::App::Simulate();
+    GeckoMgr::Instance().Update();
+    GeckoMgr::Instance().LateUpdate();
+    eng::WorldRenderer::Render();
+    eng::UIRenderer::Render();
+    eng::World::Get().FlushDestroyed();
+}
+
+void Forget()
+{
+    WindowMgr::Instance().Clear();
+    eng::Routines::Reset();
+    eng::Tweens::Reset();
+    eng::World::Get().Reset();
+}
+
+void Open(std::string_view name)
+{
+    if (name == GameOverWindow::TYPE_NAME) {
+        GameOverWindow::Instance()->OpenWin(true);
+    } else if (name == VictoryWindow::TYPE_NAME) {
+        VictoryWindow::Instance()->OpenAni(true);
+    } else if (name == DesktopAdWindow::TYPE_NAME) {
+        DesktopAdWindow::Present({"bench", "bench", "REWARDED", "Bench", 0.0}, true, nullptr, nullptr);
+    } else {
+        WindowMgr::Instance().OpenWindow(name);
+    }
+}
+
+// state.range(0) picks the window.
+constexpr std::string_view WINDOWS[] = {"BattleWindow",    "GameOverWindow",      "VictoryWindow",
+                                        "DesktopAdWindow", "DesktopBannerWindow", "PauseWindow"};
+
+void BM_FirstOpen(benchmark::State& state)
+{
+    StartManagers();
+    const std::string_view name = WINDOWS[state.range(0)];
+    state.SetLabel(std::string(name));
+    for (auto _ : state) {
+        state.PauseTiming();
+        Forget();
+        state.ResumeTiming();
+        Open(name);
+        Frame();
+    }
+    Forget();
+}
+BENCHMARK(BM_FirstOpen)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+void BM_Reopen(benchmark::State& state)
+{
+    StartManagers();
+    const std::string_view name = WINDOWS[state.range(0)];
+    state.SetLabel(std::string(name));
+    Open(name);
+    Frame();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (BaseWindow* window = WindowMgr::Instance().GetWindow(name)) {
+            window->DoClose(false);
+        }
+        WindowMgr::Instance().CloseWindow(name);
+        Frame();
+        state.ResumeTiming();
+        Open(name);
+        Frame();
+    }
+    Forget();
+}
+BENCHMARK(BM_Reopen)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+// The battle window open over the largest shipped board, the whole board in view (as the opening move shows it).
+void BattleOverLargestBoard()
+{
+    StartManagers();
+    static bool built = false;
+    if (built) {
+        return;
+    }
+    built = true;
+    Forget();
+    LevelInfo::SetContainerSource([](LevelType, std::int32_t) {
+        LevelContainer container;
+        container.LevelData = Largest();
+        return container;
+    });
+    eng::GameObject* go = eng::GameObject::Create("Main Camera");
+    auto* camera = go->AddComponent<eng::Camera>();
+    camera->tag = "MainCamera";
+    const auto x = static_cast<float>(Largest().XSize);
+    const auto y = static_cast<float>(Largest().YSize);
+    camera->transform().SetPosition({(x - 1.0f) * 0.5f, 40.0f, (y - 1.0f) * 0.5f + 1.5f});
+    camera->transform().SetEulerAngles({90.0f, 0.0f, 0.0f});
+    camera->orthographicSize = x * 0.95f;
+    eng::Prefab::Instantiate("Prefabs/Scene/GameScenes");
+    WindowMgr::Instance().OpenWindow("BattleWindow");
+    LevelInfo& info = GeckoMgr::Instance().GetLevelInfo(LEVEL);
+    Send::SendMsg(SendType::GameStart, {&info});
+    while (GeckoMgr::Instance().isLoading()) {
+        Frame();
+    }
+    // Strikes go on costing hearts without ever losing the level.
+    info.SetHeart(1 << 20);
+    Send::SendMsg(SendType::PlayBattleBtnAni);
+    for (int i = 0; i < 60; ++i) {
+        Frame();
+    }
+}
+
+void BM_BattleFrameResting(benchmark::State& state)
+{
+    BattleOverLargestBoard();
+    for (auto _ : state) {
+        Frame();
+    }
+    state.counters["geckos"] = static_cast<double>(GeckoMgr::Instance().reresidueGeckoViews().size());
+}
+BENCHMARK(BM_BattleFrameResting)->Unit(benchmark::kMillisecond);
+
+// Fifty blocked geckos sent crawling to their blockers and back, again and again.
+void BM_BattleFrameFiftyCrawling(benchmark::State& state)
+{
+    BattleOverLargestBoard();
+    GeckoMgr& mgr = GeckoMgr::Instance();
+    std::vector<GeckoView*> crawlers;
+    for (GeckoView* gecko : mgr.reresidueGeckoViews()) {
+        if (crawlers.size() < CRAWLING && !mgr.IsPathClear(*gecko)) {
+            crawlers.push_back(gecko);
+        }
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (GeckoView* gecko : crawlers) {
+            if (!gecko->isMoving() && !gecko->isHit) {
+                gecko->OnClick();
+            }
+        }
+        state.ResumeTiming();
+        Frame();
+    }
+}
+BENCHMARK(BM_BattleFrameFiftyCrawling)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    eng::PlatformOptions options;
+    options.headless = true;
+    options.width = 750;
+    options.height = 1334;
+    options.dataDir = std::filesystem::temp_directory_path() / "gecko-bench-battle-windows";
+    if (!eng::Platform::Init(options)) {
+        return 1;
+    }
+    LocalSave::DeleteAll();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    LocalSave::DeleteAll();
+    eng::Platform::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(options.dataDir, ec);
+    return 0;
+}
