@@ -64,4 +64,14 @@ inline const ShippedLevel* LargestLevel()
     return it == levels.end() ? nullptr : &*it;
 }
 
+// The level data of the largest one (empty when none is shipped), read once.
+inline const LevelData& LargestLevelData()
+{
+    static const LevelData level = [] {
+        const ShippedLevel* largest = LargestLevel();
+        return largest ? largest->data : LevelData{};
+    }();
+    return level;
+}
+
 }  // namespace bench

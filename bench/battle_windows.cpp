@@ -3,8 +3,6 @@
 // board with the most geckos, at 750x1334 in the software renderer.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,17 +10,13 @@
 
 #include "Board/GeckoMgr.h"
 #include "Board/GeckoView.h"
-#include "Data/LocalSave.h"
 #include "Data/ObjectPool.h"
 #include "Data/RefDataMgr.h"
-#include "engine/anim/Routines.h"
-#include "engine/anim/Tweens.h"
 #include "engine/app/App.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
-#include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UIRenderer.h"
 #include "engine/world/Camera.h"
@@ -34,6 +28,7 @@
 #include "Meta/SettingsMgr.h"
 #include "Services/Ads/DesktopAdWindow.h"
 #include "ShippedLevels.h"
+#include "WindowBench.h"
 #include "UI/Framework/WindowMgr.h"
 #include "UI/Screens/GameOverWindow.h"
 #include "UI/Screens/VictoryWindow.h"
@@ -43,15 +38,6 @@ namespace {
 constexpr int CRAWLING = 50;
 // The main level the windows are opened at: every booster and the skip are shown.
 constexpr int LEVEL = 40;
-
-const LevelData& Largest()
-{
-    static const LevelData level = [] {
-        const bench::ShippedLevel* largest = bench::LargestLevel();
-        return largest ? largest->data : LevelData{};
-    }();
-    return level;
-}
 
 void StartManagers()
 {
@@ -83,14 +69,6 @@ void Frame()
     eng::World::Get().FlushDestroyed();
 }
 
-void Forget()
-{
-    WindowMgr::Instance().Clear();
-    eng::Routines::Reset();
-    eng::Tweens::Reset();
-    eng::World::Get().Reset();
-}
-
 void Open(std::string_view name)
 {
     if (name == GameOverWindow::TYPE_NAME) {
@@ -111,38 +89,14 @@ constexpr std::string_view WINDOWS[] = {"BattleWindow",    "GameOverWindow",    
 void BM_FirstOpen(benchmark::State& state)
 {
     StartManagers();
-    const std::string_view name = WINDOWS[state.range(0)];
-    state.SetLabel(std::string(name));
-    for (auto _ : state) {
-        state.PauseTiming();
-        Forget();
-        state.ResumeTiming();
-        Open(name);
-        Frame();
-    }
-    Forget();
+    bench::FirstOpen(state, WINDOWS[state.range(0)], Open, Frame);
 }
 BENCHMARK(BM_FirstOpen)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
 void BM_Reopen(benchmark::State& state)
 {
     StartManagers();
-    const std::string_view name = WINDOWS[state.range(0)];
-    state.SetLabel(std::string(name));
-    Open(name);
-    Frame();
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (BaseWindow* window = WindowMgr::Instance().GetWindow(name)) {
-            window->DoClose(false);
-        }
-        WindowMgr::Instance().CloseWindow(name);
-        Frame();
-        state.ResumeTiming();
-        Open(name);
-        Frame();
-    }
-    Forget();
+    bench::Reopen(state, WINDOWS[state.range(0)], Open, Frame);
 }
 BENCHMARK(BM_Reopen)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
 
@@ -155,17 +109,17 @@ void BattleOverLargestBoard()
         return;
     }
     built = true;
-    Forget();
+    bench::ForgetWindows();
     LevelInfo::SetContainerSource([](LevelType, std::int32_t) {
         LevelContainer container;
-        container.LevelData = Largest();
+        container.LevelData = bench::LargestLevelData();
         return container;
     });
     eng::GameObject* go = eng::GameObject::Create("Main Camera");
     auto* camera = go->AddComponent<eng::Camera>();
     camera->tag = "MainCamera";
-    const auto x = static_cast<float>(Largest().XSize);
-    const auto y = static_cast<float>(Largest().YSize);
+    const auto x = static_cast<float>(bench::LargestLevelData().XSize);
+    const auto y = static_cast<float>(bench::LargestLevelData().YSize);
     camera->transform().SetPosition({(x - 1.0f) * 0.5f, 40.0f, (y - 1.0f) * 0.5f + 1.5f});
     camera->transform().SetEulerAngles({90.0f, 0.0f, 0.0f});
     camera->orthographicSize = x * 0.95f;
@@ -220,23 +174,4 @@ BENCHMARK(BM_BattleFrameFiftyCrawling)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    eng::PlatformOptions options;
-    options.headless = true;
-    options.width = 750;
-    options.height = 1334;
-    options.dataDir = std::filesystem::temp_directory_path() / "gecko-bench-battle-windows";
-    if (!eng::Platform::Init(options)) {
-        return 1;
-    }
-    LocalSave::DeleteAll();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    LocalSave::DeleteAll();
-    eng::Platform::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(options.dataDir, ec);
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunHeadless(argc, argv, "gecko-bench-battle-windows", 750, 1334); }

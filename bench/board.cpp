@@ -28,14 +28,7 @@ namespace {
 constexpr int CRAWLING = 50;
 
 // The shipped level with the most geckos, found by measure.
-const LevelData& Largest()
-{
-    static const LevelData level = [] {
-        const bench::ShippedLevel* largest = bench::LargestLevel();
-        return largest ? largest->data : LevelData{};
-    }();
-    return level;
-}
+const LevelData& Largest() { return bench::LargestLevelData(); }
 
 void Setup()
 {

@@ -24,6 +24,7 @@
 #include "Meta/SettingsMgr.h"
 #include "UI/Framework/WindowMgr.h"
 #include "UI/Screens/MainWindow.h"
+#include "WindowBench.h"
 
 namespace {
 
@@ -54,14 +55,6 @@ void DrawFrame()
     eng::World::Get().FlushDestroyed();
 }
 
-void Forget()
-{
-    WindowMgr::Instance().Clear();
-    eng::Routines::Reset();
-    eng::Tweens::Reset();
-    eng::World::Get().Reset();
-}
-
 void Open(std::string_view name)
 {
     if (name == MainWindow::TYPE_NAME) {
@@ -77,38 +70,14 @@ constexpr std::string_view WINDOWS[] = {"MainWindow", "SettingWindow", "Language
 void BM_FirstOpen(benchmark::State& state)
 {
     StartManagers();
-    const std::string_view name = WINDOWS[state.range(0)];
-    state.SetLabel(std::string(name));
-    for (auto _ : state) {
-        state.PauseTiming();
-        Forget();
-        state.ResumeTiming();
-        Open(name);
-        DrawFrame();
-    }
-    Forget();
+    bench::FirstOpen(state, WINDOWS[state.range(0)], Open, DrawFrame);
 }
 BENCHMARK(BM_FirstOpen)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 void BM_Reopen(benchmark::State& state)
 {
     StartManagers();
-    const std::string_view name = WINDOWS[state.range(0)];
-    state.SetLabel(std::string(name));
-    Open(name);
-    DrawFrame();
-    for (auto _ : state) {
-        state.PauseTiming();
-        if (BaseWindow* window = WindowMgr::Instance().GetWindow(name)) {
-            window->DoClose(false);
-        }
-        WindowMgr::Instance().CloseWindow(name);
-        DrawFrame();
-        state.ResumeTiming();
-        Open(name);
-        DrawFrame();
-    }
-    Forget();
+    bench::Reopen(state, WINDOWS[state.range(0)], Open, DrawFrame);
 }
 BENCHMARK(BM_Reopen)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
@@ -126,27 +95,10 @@ void BM_SwitchToCalendar(benchmark::State& state)
         DrawFrame();
         state.ResumeTiming();
     }
-    Forget();
+    bench::ForgetWindows();
 }
 BENCHMARK(BM_SwitchToCalendar)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    eng::PlatformOptions options;
-    options.headless = true;
-    options.dataDir = std::filesystem::temp_directory_path() / "gecko-bench-home-windows";
-    if (!eng::Platform::Init(options)) {
-        return 1;
-    }
-    LocalSave::DeleteAll();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    LocalSave::DeleteAll();
-    eng::Platform::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(options.dataDir, ec);
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunHeadless(argc, argv, "gecko-bench-home-windows"); }

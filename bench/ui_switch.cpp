@@ -17,6 +17,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIRenderer.h"
 #include "Meta/LanguageMgr.h"
+#include "WindowBench.h"
 
 namespace {
 
@@ -77,19 +78,4 @@ BENCHMARK(BM_SwitchLanguageAndDraw)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
-    eng::PlatformOptions options;
-    options.headless = true;
-    options.dataDir = std::filesystem::temp_directory_path() / "gecko-bench-ui-switch";
-    if (!eng::Platform::Init(options)) {
-        return 1;
-    }
-    LocalSave::DeleteAll();
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    LocalSave::DeleteAll();
-    eng::Platform::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return bench::RunHeadless(argc, argv, "gecko-bench-ui-switch"); }

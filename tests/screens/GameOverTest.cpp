@@ -23,6 +23,16 @@ protected:
         return scales;
     }
     static bool Shown(std::string_view path) { return BattleScreensTest::Shown("GameOverWindow", path); }
+    // Two strikes, then the fatal third up to the frame it lands; how many GameIsFail came.
+    static std::size_t StrikeToTheFatalHit()
+    {
+        TapGecko(0);
+        TapGecko(1);
+        BusListener fail(SendType::GameIsFail);
+        Tap(2);
+        RunUntil([&] { return fail.count() > 0; }, 5.0);
+        return fail.count();
+    }
     // Three strikes on a level of its own: the game-over window is up.
     void Lose(int level)
     {
@@ -59,29 +69,24 @@ TEST_F(GameOverTest, EachStrikeCostsExactlyOneHeartTakingTheLastIconFirst)
 TEST_F(GameOverTest, TheGameOverWindowOpensHalfASecondAfterTheFatalHitAndFurtherDamageChangesNothing)
 {
     LevelInfo& info = Play(20, StrikeRow(3));
-    TapGecko(0);
-    TapGecko(1);
-    BusListener fail(SendType::GameIsFail);
-    Tap(2);
-    RunUntil([&] { return fail.count() > 0; }, 5.0);
+    const std::size_t fails = StrikeToTheFatalHit();
     EXPECT_FALSE(IsOpen("GameOverWindow"));
     Run(0.45);
     EXPECT_FALSE(IsOpen("GameOverWindow"));
     Run(0.1);
     EXPECT_TRUE(IsOpen("GameOverWindow"));
+    BusListener fail(SendType::GameIsFail);
     Send::SendMsg(SendType::DoDamage);
     EXPECT_EQ(info.Heart(), 0);
-    EXPECT_EQ(fail.count(), 1u);
+    EXPECT_EQ(fail.count(), 0u);
+    EXPECT_EQ(fails, 1u);
 }
 
 TEST_F(GameOverTest, ARestartDuringTheLastHeartsAnimationKeepsTheGameOverWindowShut)
 {
     LevelInfo& info = Play(20, StrikeRow(3));
-    TapGecko(0);
-    TapGecko(1);
-    BusListener fail(SendType::GameIsFail);
-    Tap(2);
-    RunUntil([&] { return fail.count() > 0; }, 5.0);
+    const std::size_t fails = StrikeToTheFatalHit();
+    ASSERT_EQ(fails, 1u);
     Hearts().SetData(&info);
     Run(1.0);
     EXPECT_FALSE(IsOpen("GameOverWindow"));

@@ -1,0 +1,90 @@
+#pragma once
+
+// What the window benchmarks share: the first opening of a window (made from its template, opened and drawn
+// once), its reopening, and a headless run at a screen size in a data folder of its own.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "Data/LocalSave.h"
+#include "engine/anim/Routines.h"
+#include "engine/anim/Tweens.h"
+#include "engine/core/World.h"
+#include "engine/platform/Platform.h"
+#include "UI/Framework/BaseWindow.h"
+#include "UI/Framework/WindowMgr.h"
+
+namespace bench {
+
+// Every window and object gone, so the next opening makes its window from the template again.
+inline void ForgetWindows()
+{
+    WindowMgr::Instance().Clear();
+    eng::Routines::Reset();
+    eng::Tweens::Reset();
+    eng::World::Get().Reset();
+}
+
+// open(name) opens the window as the game does; frame() runs and draws one frame.
+template <class Open, class Frame>
+void FirstOpen(benchmark::State& state, std::string_view name, Open open, Frame frame)
+{
+    state.SetLabel(std::string(name));
+    for (auto _ : state) {
+        state.PauseTiming();
+        ForgetWindows();
+        state.ResumeTiming();
+        open(name);
+        frame();
+    }
+    ForgetWindows();
+}
+
+template <class Open, class Frame>
+void Reopen(benchmark::State& state, std::string_view name, Open open, Frame frame)
+{
+    state.SetLabel(std::string(name));
+    open(name);
+    frame();
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (BaseWindow* window = WindowMgr::Instance().GetWindow(name)) {
+            window->DoClose(false);
+        }
+        WindowMgr::Instance().CloseWindow(name);
+        frame();
+        state.ResumeTiming();
+        open(name);
+        frame();
+    }
+    ForgetWindows();
+}
+
+// The benchmarks of this program, headless (at width x height when given), the store in a folder of their own.
+inline int RunHeadless(int argc, char** argv, const char* folder, int width = 0, int height = 0)
+{
+    eng::PlatformOptions options;
+    options.headless = true;
+    if (width > 0 && height > 0) {
+        options.width = width;
+        options.height = height;
+    }
+    options.dataDir = std::filesystem::temp_directory_path() / folder;
+    if (!eng::Platform::Init(options)) {
+        return 1;
+    }
+    LocalSave::DeleteAll();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    LocalSave::DeleteAll();
+    eng::Platform::Shutdown();
+    std::error_code ec;
+    std::filesystem::remove_all(options.dataDir, ec);
+    return 0;
+}
+
+}  // namespace bench
