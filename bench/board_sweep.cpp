@@ -32,12 +32,15 @@
 #include "engine/app/App.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/ui/UIRenderer.h"
 #include "engine/world/Camera.h"
 #include "engine/world/WorldRenderer.h"
 #include "Frame/GameStateMgr.h"
 #include "Frame/ScreenHooks.h"
 #include "Frame/Send.h"
 #include "Levels/LevelInfo.h"
+#include "Services/Consent/ConsentWindow.h"
+#include "UI/Framework/WindowMgr.h"
 #include "ShippedLevels.h"
 
 namespace fs = std::filesystem;
@@ -50,6 +53,7 @@ constexpr int CRAWLING = 50;
 constexpr int SETTLE_FRAMES = 300;
 constexpr int LEAVE_FRAMES = 10;
 constexpr int BOOT_FRAMES = 600;
+constexpr int SETTLE_BOOT_FRAMES = 30;
 constexpr float ZOOM_SETTLED = 0.11f;
 constexpr int MID_MIN = 300;
 constexpr int MID_MAX = 800;
@@ -67,6 +71,7 @@ struct Sample {
     double gatherMs = 0.0;
     double cpuMs = 0.0;  // both threads together: steadier than the wall clock on a busy machine
     bool redrawn = false;  // the world drawn from nothing (the camera moved, or most of it changed)
+    int patchedTiles = 0;
 };
 
 double ProcessCpuMs()
@@ -81,6 +86,7 @@ struct Case {
     std::vector<Sample> frames;
     int moving = 0;
     int triangles = 0;
+    int interface = 0;  // interface elements drawn over the board
 };
 
 struct Pick {
@@ -194,8 +200,15 @@ public:
         if (!eng::World::Get().LoadScene("Main")) {
             return false;
         }
-        for (int i = 0; i < BOOT_FRAMES && GameStateMgr::Instance().CurState() != GameState::Main; ++i) {
+        // A first start asks for consent: answered as a player would, so no window stands over the board.
+        int settled = 0;
+        for (int i = 0; i < BOOT_FRAMES && settled < SETTLE_BOOT_FRAMES; ++i) {
             eng::App::Frame();
+            if (WindowMgr::Instance().IsOpen(Quorzy::ConsentWindow::TYPE_NAME)) {
+                Quorzy::ConsentWindow::Instance()->OnAllow();
+                settled = 0;
+            }
+            settled = GameStateMgr::Instance().CurState() == GameState::Main ? settled + 1 : 0;
         }
         // The board asks for the level being swept, whatever its number.
         LevelInfo::SetContainerSource([this](LevelType, std::int32_t) {
@@ -250,13 +263,18 @@ public:
         const glm::vec3 centre = camera->transform().position();
         const glm::vec3 corner(0.0f, centre.y, static_cast<float>(size.y - 1));
 
-        Still(run, "framed", rest, crawl);
+        // At rest first at every zoom, before any strike leaves whirling eyes behind; then crawling.
+        Rest(run, "framed/rest", rest);
         Zoom(run, "zoom-in", closest);
-        Still(run, "closest", rest, crawl);
-        Glide(run, "closest/glide+crawl", corner, centre);
+        Rest(run, "closest/rest", rest);
         Zoom(run, "zoom-out", farthest);
-        Still(run, "farthest", rest, crawl);
+        Rest(run, "farthest/rest", rest);
+        Crawl(run, "farthest/crawl", crawl);
+        Zoom(run, "zoom-in-far", closest);
+        Crawl(run, "closest/crawl", crawl);
+        Glide(run, "closest/glide+crawl", corner, centre);
         Zoom(run, "zoom-back", framed);
+        Crawl(run, "framed/crawl", crawl);
         Leave();
         return run;
     }
@@ -285,7 +303,8 @@ private:
         }
         const eng::WorldRenderer::Stats& stats = eng::WorldRenderer::lastStats();
         return {std::chrono::duration<double, std::milli>(end - start).count(), stats.seconds * 1000.0,
-                stats.gatherSeconds * 1000.0, cpu, stats.layer == eng::WorldRenderer::LayerUse::Redrawn};
+                stats.gatherSeconds * 1000.0, cpu, stats.layer == eng::WorldRenderer::LayerUse::Redrawn,
+                stats.patchedTiles};
     }
 
     static Case& Add(LevelRun& run, std::string name)
@@ -302,6 +321,7 @@ private:
         }
         c.moving = m_moving;
         c.triangles = eng::WorldRenderer::lastStats().triangles;
+        c.interface = eng::UIRenderer::LastFrame().graphics;
     }
 
     // Blocked geckos nearest the middle of the view: they crawl to their blocker and back, again and again.
@@ -341,11 +361,12 @@ private:
         return std::any_of(geckos.begin(), geckos.end(), [](const GeckoView* g) { return g->isMoving(); });
     }
 
-    void Still(LevelRun& run, const std::string& zoom, int rest, int crawl)
+    void Rest(LevelRun& run, const std::string& name, int frames) { Record(Add(run, name), frames); }
+
+    void Crawl(LevelRun& run, const std::string& name, int frames)
     {
-        Record(Add(run, zoom + "/rest"), rest);
         StartCrawling();
-        Record(Add(run, zoom + "/crawl"), crawl);
+        Record(Add(run, name), frames);
         StopCrawling();
     }
 
@@ -422,9 +443,9 @@ const LevelRun& RunOf(const Pick& pick, std::size_t index)
     return runs[index];
 }
 
-const char* CASES[] = {"opening",       "framed/rest", "framed/crawl",  "zoom-in",       "closest/rest",
-                       "closest/crawl", "closest/glide+crawl", "zoom-out", "farthest/rest", "farthest/crawl",
-                       "zoom-back"};
+const char* CASES[] = {"opening",        "framed/rest",   "zoom-in",       "closest/rest",        "zoom-out",
+                       "farthest/rest",  "farthest/crawl", "zoom-in-far",   "closest/crawl",       "closest/glide+crawl",
+                       "zoom-back",      "framed/crawl"};
 
 void RegisterAll(const std::vector<Pick>& picks)
 {
@@ -456,12 +477,16 @@ void RegisterAll(const std::vector<Pick>& picks)
                 state.counters["world_ms"] = Median(world);
                 state.counters["gather_ms"] = Median(gather);
                 state.counters["cpu_ms"] = Median(cpu);
+                state.counters["patched_tiles"] =
+                    c ? Median(Column(c->frames, [](const Sample& s) { return static_cast<double>(s.patchedTiles); }))
+                      : 0.0;
                 state.counters["redrawn"] =
                     c ? static_cast<double>(std::count_if(c->frames.begin(), c->frames.end(),
                                                           [](const Sample& s) { return s.redrawn; }))
                       : 0.0;
                 state.counters["moving"] = c ? c->moving : 0;
                 state.counters["triangles"] = c ? c->triangles : 0;
+                state.counters["interface"] = c ? c->interface : 0;
             })
                 ->Iterations(1)
                 ->UseManualTime()

@@ -590,6 +590,27 @@ struct WorldRenderer::Gather {
         share.prepared.push_back(p);
     }
 
+    // Renderers lie all over memory, and looking at one is mostly waiting for it: the ones a few places ahead,
+    // and their objects, are fetched meanwhile.
+    void ConsiderAll(std::span<Renderable* const> renderers, Share& share) const
+    {
+        constexpr std::size_t AHEAD = 8;
+        const std::size_t n = renderers.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i + 2 * AHEAD < n) {
+                __builtin_prefetch(renderers[i + 2 * AHEAD]);
+            }
+            if (i + AHEAD < n) {
+                const GameObject& object = renderers[i + AHEAD]->gameObject();
+                const auto* pose = reinterpret_cast<const char*>(&object.transform());
+                __builtin_prefetch(&object);
+                __builtin_prefetch(pose);
+                __builtin_prefetch(pose + 64);
+            }
+            Consider(renderers[i], share);
+        }
+    }
+
     void ConsiderGroup(LodGroup& group, Share& share) const
     {
         if (group.registeredMembers().empty()) {
@@ -603,9 +624,7 @@ struct WorldRenderer::Gather {
             share.culled += static_cast<int>(group.registeredMembers().size());
             return;
         }
-        for (Renderable* r : group.registeredMembers()) {
-            Consider(r, share);
-        }
+        ConsiderAll(group.registeredMembers(), share);
     }
 };
 
@@ -621,11 +640,14 @@ void WorldRenderer::GatherHalf(const Gather& gather, int half)
         return half == 0 ? std::pair<std::size_t, std::size_t>{0, n / 2} : std::pair<std::size_t, std::size_t>{n / 2, n};
     };
     const auto [r0, r1] = split(s.renderables.size());
-    for (std::size_t i = r0; i < r1; ++i) {
-        gather.Consider(s.renderables[i], share);
-    }
+    gather.ConsiderAll(std::span<Renderable* const>(s.renderables).subspan(r0, r1 - r0), share);
     const auto [g0, g1] = split(s.groups.size());
     for (std::size_t i = g0; i < g1; ++i) {
+        // The next groups' members are on their way meanwhile.
+        if (i + 2 < g1) {
+            const auto& next = s.groups[i + 2]->registeredMembers();
+            __builtin_prefetch(next.data());
+        }
         gather.ConsiderGroup(*s.groups[i], share);
     }
     std::sort(share.order.begin(), share.order.end(), DrawsBefore);
