@@ -26,13 +26,22 @@ using ClipMap = std::map<std::string, std::shared_ptr<const AnimationClip>, std:
 void ReadClips(const nlohmann::json& clips, ClipMap& out, std::string_view where)
 {
     if (clips.is_string()) {
+        // A clip file is read once and its clips shared: a board's thousands of animators name the same few.
+        static std::map<std::string, ClipMap, std::less<>> files;
         const std::string path = clips.get<std::string>();
+        if (const auto known = files.find(path); known != files.end()) {
+            out.insert(known->second.begin(), known->second.end());
+            return;
+        }
         const std::optional<nlohmann::json> doc = Resources::LoadJson(path);
         if (!doc || !doc->is_object() || !doc->contains("clips")) {
             spdlog::error("Animator {}: clip file {} is missing or has no \"clips\"", where, path);
             return;
         }
-        ReadClips((*doc)["clips"], out, where);
+        ClipMap read;
+        ReadClips((*doc)["clips"], read, where);
+        out.insert(read.begin(), read.end());
+        files.emplace(path, std::move(read));
         return;
     }
     if (!clips.is_object()) {
@@ -116,7 +125,18 @@ void Animator::Load(const nlohmann::json& s)
     }
     ClipMap clips;
     if (const auto c = s.find("clips"); c != s.end()) {
-        ReadClips(*c, clips, "");
+        // Clips written into a template are shared by every object made from it (a board makes thousands):
+        // read once per template, known again by their text.
+        static std::map<const nlohmann::json*, std::pair<nlohmann::json, ClipMap>> written;
+        const auto known = written.find(&*c);
+        if (c->is_object() && known != written.end() && known->second.first == *c) {
+            clips = known->second.second;
+        } else {
+            ReadClips(*c, clips, "");
+            if (c->is_object()) {
+                written[&*c] = {*c, clips};
+            }
+        }
     }
     if (const auto states = s.find("states"); states != s.end() && states->is_array()) {
         for (const nlohmann::json& st : *states) {

@@ -31,6 +31,7 @@ constexpr int MIN_FIT_SEGMENTS = 4;
 constexpr float GRADIENT_MIN_RADIUS = 12.0f;
 constexpr float SOFT_EDGE_MIN = 12.0f;
 constexpr float DETAIL_STEP = 1.41421356f;
+constexpr float FINE_STEPS_BELOW = 128.0f;
 constexpr float LARGEST_FIT_PIXELS = 2048.0f;
 constexpr float SMALLEST_FIT_PIXELS = 2.0f;
 
@@ -312,14 +313,19 @@ std::vector<Choice> ChooseAll(const std::vector<ShapeSpec>& specs, float pixelsP
     return choices;
 }
 
+// Stand-ins carry no normals: nothing draws by them, and a board's stand-ins are many.
 std::shared_ptr<Mesh> BuildShapes(const std::string& name, const std::vector<ShapeSpec>& specs,
-                                  const std::vector<Choice>& choices)
+                                  const std::vector<Choice>& choices, bool standIn)
 {
     MeshBuilder builder(name);
     for (std::size_t i = 0; i < specs.size(); ++i) {
         AddShape(builder, specs[i], choices[i]);
     }
-    return builder.Build();
+    std::shared_ptr<Mesh> mesh = builder.Build();
+    if (standIn) {
+        mesh->SetNormals(std::vector<glm::vec3>());
+    }
+    return mesh;
 }
 
 }  // namespace
@@ -640,13 +646,13 @@ std::shared_ptr<Mesh> MeshBuilder::FromJsonBelow(std::string name, const nlohman
         return nullptr;
     }
     std::vector<Choice> detail = ChooseAll(*specs, 0.0f);
-    std::shared_ptr<Mesh> mesh = BuildShapes(name, *specs, detail);
+    std::shared_ptr<Mesh> mesh = BuildShapes(name, *specs, detail, false);
     const float side = mesh->bounds().largestSide();
     // An authored stand-in gets no more detail than the largest size it is drawn at can show.
     if (below < LARGEST_FIT_PIXELS && side > 0.0f) {
         std::vector<Choice> fitted = ChooseAll(*specs, below / side);
         if (!(fitted == detail)) {
-            mesh = BuildShapes(name, *specs, fitted);
+            mesh = BuildShapes(name, *specs, fitted, true);
             detail = std::move(fitted);
         }
     }
@@ -659,16 +665,19 @@ std::shared_ptr<Mesh> MeshBuilder::FromJsonBelow(std::string name, const nlohman
     }
     // Stand-ins fitted to ever smaller sizes, each where the detail a pixel can show first drops.
     Mesh* level = mesh.get();
+    // Sizes a step apart, twice as far apart where few draws are that large.
+    auto smaller = [](float pixels) { return pixels / (pixels > FINE_STEPS_BELOW ? 2.0f : DETAIL_STEP); };
     float pixels = LARGEST_FIT_PIXELS;
     while (pixels >= below) {
-        pixels /= DETAIL_STEP;
+        pixels = smaller(pixels);
     }
-    for (; side > 0.0f && pixels > std::max(standInPixels, SMALLEST_FIT_PIXELS); pixels /= DETAIL_STEP) {
+    for (; side > 0.0f && pixels > std::max(standInPixels, SMALLEST_FIT_PIXELS); pixels = smaller(pixels)) {
         std::vector<Choice> fitted = ChooseAll(*specs, pixels / side);
         if (fitted == detail) {
             continue;
         }
-        std::shared_ptr<Mesh> next = BuildShapes(fmt::format("{}@{}", name, static_cast<int>(pixels)), *specs, fitted);
+        std::shared_ptr<Mesh> next =
+            BuildShapes(fmt::format("{}@{}", name, static_cast<int>(pixels)), *specs, fitted, true);
         level->SetLod(next, pixels);
         level = next.get();
         detail = std::move(fitted);

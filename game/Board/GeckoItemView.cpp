@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <random>
 
+#include <spdlog/spdlog.h>
+
 #include "Board/GeckoRedOutlineProxy.h"
 #include "Board/MeshProxy.h"
 #include "Data/ObjectPool.h"
@@ -10,6 +12,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/world/MeshFilter.h"
+#include "engine/world/Mesh.h"
 #include "engine/world/MeshRenderer.h"
 
 namespace {
@@ -18,8 +21,16 @@ const glm::vec3 CORNER_OFFSET(0.0f, 0.0f, 0.3f);
 
 }  // namespace
 
-GeckoItemView::GeckoItemView(eng::GameObject* _go) : go(_go), Tran(_go ? &_go->transform() : nullptr)
+GeckoItemView::GeckoItemView(eng::GameObject* _go) { Bind(_go); }
+
+void GeckoItemView::Bind(eng::GameObject* object)
 {
+    go = object;
+    Tran = go ? &go->transform() : nullptr;
+    meshRenderer = nullptr;
+    meshProxy = nullptr;
+    meshFilter = nullptr;
+    m_layers.clear();
     if (!go) {
         return;
     }
@@ -38,6 +49,71 @@ GeckoItemView::GeckoItemView(eng::GameObject* _go) : go(_go), Tran(_go ? &_go->t
             m_layers.push_back(layer);
         }
     }
+}
+
+glm::vec3 GeckoItemView::position() const { return Tran ? Tran->position() : m_position; }
+
+void GeckoItemView::SetPosition(const glm::vec3& position)
+{
+    m_position = position;
+    if (Tran) {
+        Tran->SetPosition(position);
+    }
+}
+
+void GeckoItemView::SetRotation(const glm::quat& rotation)
+{
+    m_rotation = rotation;
+    if (Tran) {
+        Tran->SetRotation(rotation);
+    }
+}
+
+void GeckoItemView::Attach(eng::Transform* parent, const std::shared_ptr<eng::Material>& material, bool active)
+{
+    if (go) {
+        return;
+    }
+    eng::GameObject* object = ObjectPool::Instance().Get("Gecko", "GeckoBodyPoint", parent, true);
+    if (!object) {
+        spdlog::error("GeckoItemView: no body node object could be made; the node stays unseen");
+        return;
+    }
+    Bind(object);
+    Tran->SetPosition(m_position);
+    Tran->SetRotation(m_rotation);
+    ApplyMesh();
+    SetMaterial(material);
+    if (m_hasCorner) {
+        SetCorner();
+        if (auto* corner = cornerGo ? cornerGo->GetComponent<eng::MeshRenderer>() : nullptr) {
+            corner->SetSharedMaterial(material);
+        }
+    }
+    SetMeshActive(m_meshActive);
+    go->SetActive(active);
+}
+
+void GeckoItemView::Detach()
+{
+    if (!go) {
+        return;
+    }
+    // At rest: a wobble cut short by the return to rest ends where the node lies.
+    m_position = path.empty() ? Tran->position() : StartPos();
+    m_rotation = Tran->rotation();
+    eng::Tweens::Kill(*Tran);
+    ClearOutLine();
+    if (cornerGo) {
+        cornerGo->transform().SetParent(ObjectPool::Instance().PoolTrans());
+        ObjectPool::Instance().Recycle(cornerGo);
+        cornerGo = nullptr;
+    }
+    // The next gecko that takes it may show it at rest: its renderers come back on.
+    ApplyMeshActive(true);
+    go->SetActive(true);
+    ObjectPool::Instance().Recycle(go);
+    Bind(nullptr);
 }
 
 void GeckoItemView::SetMaterial(const std::shared_ptr<eng::Material>& material)
@@ -166,31 +242,47 @@ void GeckoItemView::SetMesh(bool _isTail, int remonveIndex)
     isTail = _isTail;
     const int drawn = RandomWithExclusion(0, 2, remonveIndex);
     meshIndex = isTail ? 3 : drawn;
-    const auto index = static_cast<std::size_t>(meshIndex);
-    if (meshProxy && meshFilter && index < meshProxy->meshes.size()) {
-        meshFilter->SetSharedMesh(meshProxy->meshes[index]);
-    }
-    for (const Layer& layer : m_layers) {
-        if (layer.proxy && index < layer.proxy->meshes.size()) {
-            layer.filter->SetSharedMesh(layer.proxy->meshes[index]);
-        }
-    }
+    m_oldMesh = false;
+    ApplyMesh();
 }
 
 void GeckoItemView::SetOldMesh()
 {
+    m_oldMesh = true;
+    ApplyMesh();
+}
+
+void GeckoItemView::ApplyMesh()
+{
     const auto index = static_cast<std::size_t>(meshIndex);
-    if (meshProxy && meshFilter && index < meshProxy->oldMeshes.size()) {
-        meshFilter->SetSharedMesh(meshProxy->oldMeshes[index]);
+    auto pick = [&](const MeshProxy& proxy) -> const std::shared_ptr<const eng::Mesh>* {
+        const auto& list = m_oldMesh ? proxy.oldMeshes : proxy.meshes;
+        return index < list.size() ? &list[index] : nullptr;
+    };
+    if (meshProxy && meshFilter) {
+        if (const auto* mesh = pick(*meshProxy)) {
+            meshFilter->SetSharedMesh(*mesh);
+        }
+        if (!m_oldMesh && index < meshProxy->meshes.size()) {
+            m_restMesh = meshProxy->meshes[index];
+        }
     }
     for (const Layer& layer : m_layers) {
-        if (layer.proxy && index < layer.proxy->oldMeshes.size()) {
-            layer.filter->SetSharedMesh(layer.proxy->oldMeshes[index]);
+        if (layer.proxy) {
+            if (const auto* mesh = pick(*layer.proxy)) {
+                layer.filter->SetSharedMesh(*mesh);
+            }
         }
     }
 }
 
 void GeckoItemView::SetMeshActive(bool active)
+{
+    m_meshActive = active;
+    ApplyMeshActive(active);
+}
+
+void GeckoItemView::ApplyMeshActive(bool active)
 {
     if (meshRenderer) {
         meshRenderer->SetEnabled(active);
@@ -207,6 +299,10 @@ void GeckoItemView::SetMeshActive(bool active)
 
 void GeckoItemView::SetCorner()
 {
+    m_hasCorner = true;
+    if (!Tran || cornerGo) {
+        return;
+    }
     cornerGo = ObjectPool::Instance().Get("Gecko", "GeckoBodyPoint_corner", Tran, true);
     if (!cornerGo) {
         return;
@@ -223,7 +319,8 @@ eng::MeshFilter* GeckoItemView::CornerMeshFilter() const
 
 void GeckoItemView::SetRedOutline(bool isActive)
 {
-    if (!isActive && !redOutlineProxy) {
+    // An outline is shown on the node's object; the gecko makes sure it has one first.
+    if ((!isActive && !redOutlineProxy) || !Tran) {
         return;
     }
     if (!redOutlineProxy && !isCreatedRed) {
@@ -254,18 +351,7 @@ void GeckoItemView::ClearOutLine()
 
 void GeckoItemView::ClearData()
 {
-    if (Tran) {
-        eng::Tweens::Kill(*Tran);
-    }
-    if (cornerGo) {
-        cornerGo->transform().SetParent(ObjectPool::Instance().PoolTrans());
-        ObjectPool::Instance().Recycle(cornerGo);
-        cornerGo = nullptr;
-    }
-    ClearOutLine();
-    if (go) {
-        // The next level may show this node at rest: its renderers come back on.
-        SetMeshActive(true);
-        ObjectPool::Instance().Recycle(go);
-    }
+    Detach();
+    m_hasCorner = false;
+    m_meshActive = true;
 }

@@ -157,28 +157,42 @@ void GeckoLimbsProxy::SetData(const std::vector<GeckoItemView*>& _pointViews)
         return;
     }
     if (headTran) {
-        const glm::vec3 from = pointViews[static_cast<std::size_t>(headIndex + 1)]->Tran->position();
-        const glm::vec3 to = pointViews[static_cast<std::size_t>(headIndex)]->Tran->position();
+        const glm::vec3 from = pointViews[static_cast<std::size_t>(headIndex + 1)]->position();
+        const glm::vec3 to = pointViews[static_cast<std::size_t>(headIndex)]->position();
         headTran->SetPosition(from);
         GeckoPose::LookAt(*headTran, to);
         headTran->SetPosition(to);
     }
+    // A two-cell gecko has no node 2 ahead of a third cell: the legs go on the last node.
+    foreLegIndex = std::min(foreLegIndex, n - 1);
+    hindLegIndex = std::min(hindLegIndex, n - 1);
     auto place = [&](eng::Transform* legs, int index) {
         if (!legs) {
             return;
         }
-        // A two-cell gecko has no node 2 ahead of a third cell: the legs go on the last node.
-        index = std::min(index, n - 1);
         GeckoItemView* node = pointViews[static_cast<std::size_t>(index)];
-        legs->SetPosition(node->Tran->position());
-        GeckoPose::LookAt(*legs, pointViews[static_cast<std::size_t>(index - 1)]->Tran->position());
+        legs->SetPosition(node->position());
+        GeckoPose::LookAt(*legs, pointViews[static_cast<std::size_t>(index - 1)]->position());
         glm::vec3 p = legs->position();
         p.y = 0.0f;
         legs->SetPosition(p);
-        legs->SetParent(node->Tran, true);
     };
     place(foreLegTran, foreLegIndex);
     place(hindLegTran, hindLegIndex);
+    FollowNodes(true);
+}
+
+void GeckoLimbsProxy::FollowNodes(bool follow)
+{
+    auto ride = [&](eng::Transform* legs, int index) {
+        if (!legs || index < 0 || static_cast<std::size_t>(index) >= pointViews.size()) {
+            return;
+        }
+        eng::Transform* node = pointViews[static_cast<std::size_t>(index)]->Tran;
+        legs->SetParent(follow && node ? node : &transform(), true);
+    };
+    ride(foreLegTran, foreLegIndex);
+    ride(hindLegTran, hindLegIndex);
 }
 
 void GeckoLimbsProxy::SetSpeed(float speed)
@@ -200,7 +214,7 @@ void GeckoLimbsProxy::OnMove(bool isMove, MoveType moveType)
 void GeckoLimbsProxy::Move()
 {
     if (headTran && static_cast<std::size_t>(headIndex) < pointViews.size()) {
-        headTran->SetPosition(pointViews[static_cast<std::size_t>(headIndex)]->Tran->position());
+        headTran->SetPosition(pointViews[static_cast<std::size_t>(headIndex)]->position());
     }
 }
 

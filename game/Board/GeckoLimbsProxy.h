@@ -61,6 +61,9 @@ public:
     void SetSpeed(float speed);
     void OnMove(bool isMove, MoveType moveType);
     void Move();
+    // The legs ride on their nodes' objects while the gecko moves, and on the gecko itself at rest (when its
+    // nodes have none).
+    void FollowNodes(bool follow);
     void MoveToHole();
     void SetEye(bool isWhirl);
     void Flash();

@@ -82,7 +82,7 @@ GeckoView::~GeckoView() { *m_alive = false; }
 void GeckoView::AddItemView(const glm::vec3& position)
 {
     if (!itemViews.empty()) {
-        CreateNodeObject((itemViews.back()->Tran->position() + position) * 0.5f);
+        CreateNodeObject((itemViews.back()->position() + position) * 0.5f);
     }
     CreateNodeObject(position);
 }
@@ -125,24 +125,58 @@ void GeckoView::SetData(int _color, int offest, int _bodyPointCount)
     SetLimbsProxy(color);
     CombineNodeMeshes(color);
     cachedPositions.assign(itemViews.size(), glm::vec3(0.0f));
+    RestNodes();
+}
+
+bool GeckoView::NeedsNodes() const
+{
+    return m_isMoving || isHit || holeProxy ||
+           std::any_of(itemViews.begin(), itemViews.end(), [](const auto& node) { return node->redOutlineProxy; });
+}
+
+void GeckoView::AttachNodes()
+{
+    if (itemViews.empty() || itemViews.back()->attached()) {
+        return;
+    }
+    // The head node is never shown: the head model stands in for it.
+    for (std::size_t k = 0; k < itemViews.size(); ++k) {
+        itemViews[k]->Attach(Tran, bodyMaterial, k > 0);
+    }
+    if (limbsProxy) {
+        limbsProxy->FollowNodes(true);
+    }
+}
+
+void GeckoView::RestNodes()
+{
+    if (NeedsNodes() || itemViews.empty() || !itemViews.back()->attached()) {
+        return;
+    }
+    if (limbsProxy) {
+        limbsProxy->FollowNodes(false);
+    }
+    for (const auto& node : itemViews) {
+        node->Detach();
+    }
 }
 
 void GeckoView::SetBody()
 {
     const int n = static_cast<int>(itemViews.size());
     if (n >= 2) {
-        glm::vec3 facing = itemViews[0]->Tran->position() - itemViews[1]->Tran->position();
+        glm::vec3 facing = itemViews[0]->position() - itemViews[1]->position();
         facing.y = 0.0f;
         dir = GeckoPose::SafeNormalize(facing);
     } else {
         dir = glm::vec3(0.0f);
     }
-    const glm::vec3 head = itemViews[0]->Tran->position();
+    const glm::vec3 head = itemViews[0]->position();
     for (int k = n - 1; k >= 0; --k) {
         std::vector<glm::vec3> path;
         path.reserve(static_cast<std::size_t>(k) + 2);
         for (int j = k; j >= 0; --j) {
-            path.push_back(itemViews[static_cast<std::size_t>(j)]->Tran->position());
+            path.push_back(itemViews[static_cast<std::size_t>(j)]->position());
         }
         if (k >= 1) {
             path.push_back(head + dir * (NODE_SPACING * static_cast<float>(n - k + Offest)));
@@ -163,8 +197,8 @@ void GeckoView::SetBody()
     }
     for (int k = 1; k < n; ++k) {
         GeckoItemView& node = *itemViews[static_cast<std::size_t>(k)];
-        const glm::vec3 along = node.Tran->position() - itemViews[static_cast<std::size_t>(k - 1)]->Tran->position();
-        node.Tran->SetRotation(GeckoPose::LookRotation(along, WORLD_UP));
+        const glm::vec3 along = node.position() - itemViews[static_cast<std::size_t>(k - 1)]->position();
+        node.SetRotation(GeckoPose::LookRotation(along, WORLD_UP));
         node.SetMaterial(bodyMaterial);
         if (node.cornerGo) {
             if (auto* corner = node.cornerGo->GetComponent<eng::MeshRenderer>()) {
@@ -178,7 +212,7 @@ void GeckoView::SetBody()
 
 void GeckoView::SetLine()
 {
-    const glm::vec3 from = headView->Tran->position();
+    const glm::vec3 from = headView->position();
     const glm::vec3 points[2] = {from, from + dir * lineLength};
     for (eng::LineRenderer* line : {lineRenderer, greenLineRenderer}) {
         if (line) {
@@ -223,8 +257,8 @@ void GeckoView::SetCorner()
         return;
     }
     for (std::size_t i = 1; i + 1 < n; ++i) {
-        glm::vec3 a = itemViews[i]->Tran->position() - itemViews[i - 1]->Tran->position();
-        glm::vec3 b = itemViews[i + 1]->Tran->position() - itemViews[i]->Tran->position();
+        glm::vec3 a = itemViews[i]->position() - itemViews[i - 1]->position();
+        glm::vec3 b = itemViews[i + 1]->position() - itemViews[i]->position();
         if (glm::dot(a, a) < MIN_TURN_SQ || glm::dot(b, b) < MIN_TURN_SQ) {
             continue;
         }
@@ -240,7 +274,7 @@ void GeckoView::SetCorner()
 int GeckoView::CornerCount() const
 {
     return static_cast<int>(std::count_if(itemViews.begin(), itemViews.end(),
-                                          [](const auto& node) { return node->cornerGo != nullptr; }));
+                                          [](const auto& node) { return node->hasCorner(); }));
 }
 
 void GeckoView::CombineNodeMeshes(int _color)
@@ -316,6 +350,7 @@ bool GeckoView::IsCombinedShown() const { return combinedMeshGo && combinedMeshG
 
 void GeckoView::ShowMovingBody()
 {
+    AttachNodes();
     if (combinedMeshGo) {
         combinedMeshGo->SetActive(false);
     }
@@ -324,6 +359,9 @@ void GeckoView::ShowMovingBody()
 
 void GeckoView::SetRedOutline(bool isActive)
 {
+    if (isActive) {
+        AttachNodes();
+    }
     // The head node is never shown (the head model stands in for it), nor would its outline be.
     for (std::size_t k = 1; k < itemViews.size(); ++k) {
         itemViews[k]->SetRedOutline(isActive);
@@ -393,7 +431,7 @@ void GeckoView::MoveForward()
     if (mgr.IsPathClear(*this)) {
         LeaveBoard();
     } else if (PointView* r = mgr.GetResistPoint(*this)) {
-        const glm::vec3 head = headView->Tran->position();
+        const glm::vec3 head = headView->position();
         hitPercent = headView->GetPercentageByPosition(
             glm::vec3(static_cast<float>(r->pos.x), head.y, static_cast<float>(r->pos.y)), HIT_TOLERANCE);
     }
@@ -441,13 +479,13 @@ void GeckoView::UpdateBodyPosition(float targetPercent)
     const std::size_t n = itemViews.size();
     for (std::size_t i = 0; i < n; ++i) {
         cachedPositions[i] = itemViews[i]->GetPositionByPercentage(t);
-        itemViews[i]->Tran->SetPosition(cachedPositions[i]);
+        itemViews[i]->SetPosition(cachedPositions[i]);
     }
     for (std::size_t i = 1; i < n; ++i) {
         const glm::vec3 v = cachedPositions[i] - cachedPositions[i - 1];
         if (glm::dot(v, v) > MIN_TURN_SQ) {
             const glm::vec3 up = cachedPositions[i].y < REST_HEIGHT ? dir : WORLD_UP;
-            itemViews[i]->Tran->SetRotation(GeckoPose::NodeRotation(v, up));
+            itemViews[i]->SetRotation(GeckoPose::NodeRotation(v, up));
         }
     }
 }
@@ -460,7 +498,7 @@ void GeckoView::OnHitOtherGecko()
         LeaveBoard();
         return;
     }
-    const glm::vec3 head = headView->Tran->position();
+    const glm::vec3 head = headView->position();
     const glm::vec3 h = GeckoPose::SafeNormalize(
         glm::vec3(head.x - static_cast<float>(r->pos.x), 0.0f, head.z - static_cast<float>(r->pos.y)));
     r->OnHit(h);
@@ -495,7 +533,7 @@ void GeckoView::OnHit(PointView* point, glm::vec3 hitDirection)
     const float cz = static_cast<float>(point->pos.y);
     std::size_t struck = itemViews.size();
     for (std::size_t i = 0; i < itemViews.size(); ++i) {
-        const glm::vec3 p = itemViews[i]->Tran->position();
+        const glm::vec3 p = itemViews[i]->position();
         if (Approximately(p.x, cx) && Approximately(p.z, cz)) {
             struck = i;
             break;
@@ -520,6 +558,9 @@ void GeckoView::OnHit(PointView* point, glm::vec3 hitDirection)
 
 void GeckoView::Wobble(GeckoItemView& node, const glm::vec3& push, float outTime, float backTime, bool struck)
 {
+    if (!node.Tran) {
+        return;
+    }
     eng::Transform& t = *node.Tran;
     eng::Tweens::Kill(t);
     const glm::vec3 rest = node.StartPos();
@@ -548,6 +589,7 @@ void GeckoView::Wobble(GeckoItemView& node, const glm::vec3& push, float outTime
                     if (!m_isMoving && combinedMeshGo && go && go->activeSelf()) {
                         SetNodeMeshesActive(false);
                         combinedMeshGo->SetActive(true);
+                        RestNodes();
                     }
                 });
         });
@@ -596,11 +638,11 @@ void GeckoView::PutBackToRest()
     percent = 0.0f;
     moveType = MoveType::Forward;
     for (std::size_t k = 0; k < itemViews.size(); ++k) {
-        itemViews[k]->Tran->SetPosition(itemViews[k]->StartPos());
+        itemViews[k]->SetPosition(itemViews[k]->StartPos());
     }
     for (std::size_t k = 1; k < itemViews.size(); ++k) {
-        itemViews[k]->Tran->SetRotation(GeckoPose::LookRotation(
-            itemViews[k]->Tran->position() - itemViews[k - 1]->Tran->position(), WORLD_UP));
+        itemViews[k]->SetRotation(
+            GeckoPose::LookRotation(itemViews[k]->position() - itemViews[k - 1]->position(), WORLD_UP));
     }
     SetDotsInUse(true);
     SetNodeMeshesActive(false);
@@ -610,6 +652,7 @@ void GeckoView::PutBackToRest()
     isHit = false;
     currentSpeed = Speed;
     hitPercent = 0.0f;
+    RestNodes();
 }
 
 void GeckoView::MoveToHole()
@@ -619,7 +662,7 @@ void GeckoView::MoveToHole()
         mgr.NotifyCloseBattleWindow();
     }
     moveType = MoveType::MoveHole;
-    const glm::vec3 head = headView->Tran->position();
+    const glm::vec3 head = headView->position();
     for (std::size_t k = 0; k < itemViews.size(); ++k) {
         itemViews[k]->ChangeDestination(head -
                                         (static_cast<float>(bodyPointCount) - 0.5f * static_cast<float>(k)) * WORLD_UP);
@@ -683,7 +726,7 @@ void GeckoView::MoveToHole()
 eng::Routine GeckoView::HoleEffect()
 {
     const std::weak_ptr<bool> alive = m_alive;
-    const glm::vec3 at = headView->Tran->position();
+    const glm::vec3 at = headView->position();
     const std::string effect = fmt::format("holeEatFX_{}", color + 1);
     const std::size_t count = itemViews.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -708,7 +751,7 @@ void GeckoView::SetGreenTip(bool isTip)
 {
     SetLineActive(greenLineRenderer, isTip);
     if (isTip && headView) {
-        Send::SendMsg(SendType::CameraMove, {headView->Tran->position()});
+        Send::SendMsg(SendType::CameraMove, {headView->position()});
     }
 }
 
@@ -725,7 +768,7 @@ glm::vec3 GeckoView::GuideClickPos() const
     }
     glm::vec3 sum(0.0f);
     for (const auto& node : itemViews) {
-        sum += node->Tran->position();
+        sum += node->position();
     }
     return sum / static_cast<float>(itemViews.size());
 }
@@ -754,6 +797,7 @@ void GeckoView::ClearOutLine()
     if (limbsProxy) {
         limbsProxy->ClearOutLine();
     }
+    RestNodes();
 }
 
 void GeckoView::ClearData()

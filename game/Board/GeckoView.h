@@ -128,6 +128,10 @@ private:
     void SetAssistLineLook(bool damaged);
     void ShowMovingBody();
     void PutBackToRest();
+    // Node objects while the gecko needs them (moving, wobbling, outlined), none at rest.
+    bool NeedsNodes() const;
+    void AttachNodes();
+    void RestNodes();
     void StartFeedback();
     void Wobble(GeckoItemView& node, const glm::vec3& push, float outTime, float backTime, bool struck);
     eng::Routine HoleEffect();

@@ -74,7 +74,7 @@ bool OffBoard(const GeckoView& gecko)
 {
     const glm::ivec2 size = GeckoMgr::Instance().BoardSize();
     for (const auto& node : gecko.itemViews) {
-        const glm::vec3 p = node->Tran->position();
+        const glm::vec3 p = node->position();
         const bool inside = p.x > -0.5f && p.x < static_cast<float>(size.x) - 0.5f && p.z > -0.5f &&
                             p.z < static_cast<float>(size.y) - 0.5f && p.y > 0.0f;
         if (inside) {

@@ -125,7 +125,7 @@ TEST_F(GeckoBodyTest, OnlyCellNodesWhereTheBodyTurnsGetACorner)
         GeckoView& gecko = Gecko(0);
         EXPECT_EQ(gecko.CornerCount(), c.corners) << c.shape;
         for (std::size_t k = 1; k < gecko.itemViews.size(); k += 2) {
-            EXPECT_EQ(gecko.itemViews[k]->cornerGo, nullptr) << c.shape << ": joint node " << k;
+            EXPECT_FALSE(gecko.itemViews[k]->hasCorner()) << c.shape << ": joint node " << k;
         }
         Send::SendMsg(SendType::GameOver);
     }
@@ -152,10 +152,18 @@ TEST_F(GeckoBodyTest, LegsSitOnTheNodesTheirCountGives)
         ASSERT_NE(gecko.limbsProxy, nullptr);
         EXPECT_EQ(gecko.limbsProxy->foreLegIndex, c.fore) << c.cells << " cells";
         EXPECT_EQ(gecko.limbsProxy->hindLegIndex, c.hind) << c.cells << " cells";
-        EXPECT_EQ(gecko.limbsProxy->foreLegTran->parent(), gecko.itemViews[static_cast<std::size_t>(c.fore)]->Tran);
-        EXPECT_EQ(gecko.limbsProxy->hindLegTran->parent(), gecko.itemViews[static_cast<std::size_t>(c.hind)]->Tran);
+        // At rest the legs lie on the gecko where their nodes rest; on the move they ride on the nodes' objects.
+        const GeckoItemView& fore = *gecko.itemViews[static_cast<std::size_t>(c.fore)];
+        const GeckoItemView& hind = *gecko.itemViews[static_cast<std::size_t>(c.hind)];
+        EXPECT_EQ(gecko.limbsProxy->foreLegTran->parent(), gecko.Tran);
+        EXPECT_NEAR(gecko.limbsProxy->foreLegTran->position().x, fore.position().x, 1e-5f);
+        EXPECT_NEAR(gecko.limbsProxy->hindLegTran->position().x, hind.position().x, 1e-5f);
         EXPECT_NEAR(gecko.limbsProxy->foreLegTran->position().y, 0.0f, 1e-5f);
-        EXPECT_EQ(gecko.limbsProxy->headTran->position(), gecko.headView->Tran->position());
+        EXPECT_EQ(gecko.limbsProxy->headTran->position(), gecko.headView->position());
+        TapGecko(0);
+        ASSERT_TRUE(gecko.isMoving());
+        EXPECT_EQ(gecko.limbsProxy->foreLegTran->parent(), fore.Tran);
+        EXPECT_EQ(gecko.limbsProxy->hindLegTran->parent(), hind.Tran);
         Send::SendMsg(SendType::GameOver);
     }
 }
@@ -195,7 +203,7 @@ TEST_F(GeckoBodyTest, ARestingGeckoIsDrawnFromItsNodesSharedMeshesWhoseStandInsG
         EXPECT_GE(levels, 1) << part.mesh->name;
         EXPECT_FALSE(last->triangles().empty()) << part.mesh->name << ": the body itself never vanishes";
     }
-    EXPECT_EQ(body.back().mesh, gecko.itemViews[1]->meshFilter->sharedMesh()) << "the segment behind the head last";
+    EXPECT_EQ(body.back().mesh, gecko.itemViews[1]->restMesh()) << "the segment behind the head last";
     // The shadow layers are too faint to see on a whole big board: their last stand-in draws nothing.
     eng::Transform& layers = gecko.combinedMeshGo->transform();
     ASSERT_GT(layers.childCount(), 0);
@@ -308,16 +316,16 @@ TEST_F(GeckoBodyTest, AStruckGeckoWobblesItsNodeAndNeighboursAndIgnoresTaps)
     Frame();
     // Node 2 (the cell (2,5)) is pushed up the board, its neighbours less.
     const glm::vec3 rest = struck.itemViews[2]->StartPos();
-    const float push = struck.itemViews[2]->Tran->position().z - rest.z;
-    const float neighbour = struck.itemViews[1]->Tran->position().z - struck.itemViews[1]->StartPos().z;
+    const float push = struck.itemViews[2]->position().z - rest.z;
+    const float neighbour = struck.itemViews[1]->position().z - struck.itemViews[1]->StartPos().z;
     EXPECT_GT(push, 0.05f);
     EXPECT_GT(neighbour, 0.0f);
     EXPECT_LT(neighbour, push);
-    EXPECT_NEAR(struck.itemViews[4]->Tran->position().z, struck.itemViews[4]->StartPos().z, 1e-5f) << "farther nodes stay";
+    EXPECT_NEAR(struck.itemViews[4]->position().z, struck.itemViews[4]->StartPos().z, 1e-5f) << "farther nodes stay";
     TapGecko(1);
     EXPECT_FALSE(struck.isMoving()) << "no tap during the wobble";
     RunUntil([&] { return !struck.isHit && !striker.isMoving(); });
-    EXPECT_NEAR(struck.itemViews[2]->Tran->position().z, rest.z, 1e-4f);
+    EXPECT_NEAR(struck.itemViews[2]->position().z, rest.z, 1e-4f);
     EXPECT_TRUE(struck.IsCombinedShown());
     EXPECT_TRUE(striker.info().DoDamage());
     EXPECT_TRUE(striker.IsAssistShown() == false);

@@ -295,7 +295,7 @@ TEST_F(GeckoMgrTest, AReviveDoesNotLeaveAReturningGeckoHalfWay)
     ASSERT_TRUE(gecko.isMoving());
     Send::SendMsg(SendType::Revive, {&info});
     EXPECT_FALSE(gecko.isMoving());
-    EXPECT_EQ(gecko.headView->Tran->position(), gecko.headView->StartPos());
+    EXPECT_EQ(gecko.headView->position(), gecko.headView->StartPos());
     EXPECT_TRUE(GeckoMgr::Instance().PointAt({0, 1})->InUse);
     TapGecko(0);
     EXPECT_TRUE(gecko.isMoving()) << "it takes taps again";
