@@ -4,20 +4,35 @@
 
 namespace eng {
 
-// Liveness token shared by an engine object and every Ref to it; cleared when the object is destroyed.
+// Liveness token shared by an engine object and every Ref to it; cleared when the object is destroyed. Made on
+// the first ask: most of a board's objects are never handed out, and a token for each would be one allocation
+// per object.
 class Lifetime {
 public:
-    Lifetime() : m_alive(std::make_shared<bool>(true)) {}
+    Lifetime() = default;
     Lifetime(const Lifetime&) = delete;
     Lifetime& operator=(const Lifetime&) = delete;
-    ~Lifetime() { *m_alive = false; }
+    ~Lifetime() { Kill(); }
 
-    void Kill() { *m_alive = false; }
-    bool Alive() const { return *m_alive; }
-    const std::shared_ptr<bool>& Token() const { return m_alive; }
+    void Kill()
+    {
+        m_dead = true;
+        if (m_alive) {
+            *m_alive = false;
+        }
+    }
+    bool Alive() const { return !m_dead; }
+    const std::shared_ptr<bool>& Token() const
+    {
+        if (!m_alive) {
+            m_alive = std::make_shared<bool>(!m_dead);
+        }
+        return m_alive;
+    }
 
 private:
-    std::shared_ptr<bool> m_alive;
+    mutable std::shared_ptr<bool> m_alive;
+    bool m_dead = false;
 };
 
 // A weak handle to a GameObject or Component: empty once the engine has destroyed its target.

@@ -73,6 +73,9 @@ void LodGroup::ResolvePaths()
         }
         m_members.emplace_back(r);
     }
+    // Read once: a board holds a group per gecko.
+    m_paths.clear();
+    m_paths.shrink_to_fit();
 }
 
 void LodGroup::OnEnable()

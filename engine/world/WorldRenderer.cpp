@@ -687,13 +687,6 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
                         worldToPixels,
                         s.software,
                         layered};
-    // Room for everything once, so panning onto more of the board does not grow them mid-game.
-    const std::size_t all = s.renderables.size() + static_cast<std::size_t>(s.groupMembers);
-    for (Share& share : s.shares) {
-        share.prepared.reserve(all / 2 + 1);
-        share.order.reserve(all / 2 + 1);
-    }
-    s.order.reserve(all);
     const auto gatherStart = std::chrono::steady_clock::now();
     // World poses are worked out here, so the two threads only read them.
     Transform::ResolveMoved();

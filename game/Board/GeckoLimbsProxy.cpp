@@ -43,7 +43,7 @@ void GeckoLimbsProxy::Load(const nlohmann::json& settings)
     m_legsAniPaths = ReadPaths(settings, "legsAni");
     m_limbsMeshPaths = ReadPaths(settings, "limbsMesh");
     m_eyePath = settings.value("eyeGo", std::string());
-    m_whirlEyePath = settings.value("whirlEyeGo", std::string());
+    m_whirlEyeTemplate = settings.value("whirlEyes", std::string());
 }
 
 void GeckoLimbsProxy::Awake()
@@ -94,7 +94,11 @@ void GeckoLimbsProxy::Resolve()
         }
     }
     eyeGo = object(m_eyePath);
-    whirlEyeGo = object(m_whirlEyePath);
+    // Read once: a board holds a gecko's worth of paths per gecko otherwise.
+    m_headAniPath = std::string();
+    m_legsAniPaths = std::vector<std::string>();
+    m_limbsMeshPaths = std::vector<std::string>();
+    m_eyePath = std::string();
 }
 
 void GeckoLimbsProxy::Update()
@@ -242,6 +246,10 @@ void GeckoLimbsProxy::AttachOutline(const char* templateName, eng::Transform* pa
 
 void GeckoLimbsProxy::SetEye(bool isWhirl)
 {
+    // The whirling eyes are made the first time they are needed: most geckos of a board never strike.
+    if (isWhirl && !whirlEyeGo && !m_whirlEyeTemplate.empty() && headAni) {
+        whirlEyeGo = ObjectPool::Instance().Get("Gecko", m_whirlEyeTemplate, &headAni->transform(), false);
+    }
     if (eyeGo) {
         eyeGo->SetActive(!isWhirl);
     }
@@ -299,5 +307,14 @@ void GeckoLimbsProxy::ClearData()
         leg->SetEnabled(false);
     }
     ClearOutLine();
+    if (whirlEyeGo) {
+        whirlEyeGo->SetActive(false);
+        whirlEyeGo->transform().SetParent(ObjectPool::Instance().PoolTrans());
+        ObjectPool::Instance().Recycle(whirlEyeGo);
+        whirlEyeGo = nullptr;
+    }
+    if (eyeGo) {
+        eyeGo->SetActive(true);
+    }
     pointViews.clear();
 }

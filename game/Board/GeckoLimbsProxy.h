@@ -22,7 +22,8 @@ class GeckoItemView;
 // Template settings (paths below the gecko's root):
 //   { "type": "GeckoLimbsProxy", "headAni": "PR_GeckoHead/GeckoHead1_top",
 //     "legsAni": ["PR_ForeLeg", "PR_HindLeg"], "limbsMesh": ["PR_GeckoHead/GeckoHead1_top", ...],
-//     "eyeGo": ".../Eyes", "whirlEyeGo": ".../WhirlEyes" }
+//     "eyeGo": ".../Eyes", "whirlEyes": "GeckoWhirlEyes" (the template of the whirling eyes, made on first need
+//     under the head) }
 class GeckoLimbsProxy : public eng::Component {
     ENG_COMPONENT("GeckoLimbsProxy")
 public:
@@ -41,7 +42,7 @@ public:
     eng::Transform* foreLegTran = nullptr;
     eng::Transform* hindLegTran = nullptr;
     eng::GameObject* eyeGo = nullptr;
-    eng::GameObject* whirlEyeGo = nullptr;
+    eng::GameObject* whirlEyeGo = nullptr;  // null until the gecko first strikes
     std::shared_ptr<eng::Material> defaultMaterial;
     std::shared_ptr<eng::Material> flashMaterial;
     bool isCreatedRed = false;
@@ -78,6 +79,6 @@ private:
     std::vector<std::string> m_legsAniPaths;
     std::vector<std::string> m_limbsMeshPaths;
     std::string m_eyePath;
-    std::string m_whirlEyePath;
+    std::string m_whirlEyeTemplate;
     bool m_resolved = false;
 };

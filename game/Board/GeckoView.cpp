@@ -42,6 +42,8 @@ constexpr float HIT_TOLERANCE = 0.01f;
 constexpr float MIN_TURN_SQ = 0.001f;
 constexpr float NEIGHBOUR_TIME_RATIO = 1.1f;
 constexpr const char* COMBINED_NAME = "CombinedGeckoMesh";
+constexpr const char* ASSIST_LINE = "GeckoAssistLine";
+constexpr const char* HINT_LINE = "GeckoHintLine";
 
 // Two floats equal within the engine's notion of "approximately".
 bool Approximately(float a, float b)
@@ -49,12 +51,6 @@ bool Approximately(float a, float b)
     return std::abs(b - a) < std::max(0.000001f * std::max(std::abs(a), std::abs(b)), FLT_MIN * 8.0f);
 }
 
-void SetLineActive(eng::LineRenderer* line, bool active)
-{
-    if (line) {
-        line->gameObject().SetActive(active);
-    }
-}
 
 }  // namespace
 
@@ -64,12 +60,6 @@ GeckoView::GeckoView(eng::GameObject* _go, GeckoInfo* _info) : go(_go), m_info(_
         Tran = &go->transform();
         colorProxy = go->GetComponent<ColorProxy>();
         limbsProxy = go->GetComponent<GeckoLimbsProxy>();
-        if (eng::Transform* line = Tran->Find("assistLine")) {
-            lineRenderer = line->gameObject().GetComponent<eng::LineRenderer>();
-        }
-        if (eng::Transform* line = Tran->Find("assistLineGreen")) {
-            greenLineRenderer = line->gameObject().GetComponent<eng::LineRenderer>();
-        }
     }
     hitForce = 0.4f;
     hitTime = 0.1f;
@@ -119,9 +109,8 @@ void GeckoView::SetData(int _color, int offest, int _bodyPointCount)
     headView->go->SetActive(false);
     SetCorner();
     SetBody();
-    SetLineActive(greenLineRenderer, false);
-    SetLineActive(lineRenderer, false);
-    SetLine();
+    ShowLine(true, false);
+    ShowLine(false, false);
     SetLimbsProxy(color);
     CombineNodeMeshes(color);
     cachedPositions.assign(itemViews.size(), glm::vec3(0.0f));
@@ -210,14 +199,32 @@ void GeckoView::SetBody()
     currentSpeed = Speed;
 }
 
-void GeckoView::SetLine()
+eng::LineRenderer* GeckoView::Line(bool hint)
 {
+    eng::LineRenderer*& line = hint ? greenLineRenderer : lineRenderer;
+    if (line || !headView) {
+        return line;
+    }
+    // Made on first showing: most geckos of a board never show either.
+    eng::GameObject* object = ObjectPool::Instance().Get("Gecko", hint ? HINT_LINE : ASSIST_LINE, Tran, true);
+    line = object ? object->GetComponent<eng::LineRenderer>() : nullptr;
+    if (!line) {
+        spdlog::error("GeckoView: gecko {} has no {} to show", m_info->Index(), hint ? HINT_LINE : ASSIST_LINE);
+        return nullptr;
+    }
     const glm::vec3 from = headView->position();
     const glm::vec3 points[2] = {from, from + dir * lineLength};
-    for (eng::LineRenderer* line : {lineRenderer, greenLineRenderer}) {
-        if (line) {
-            line->SetPositions(points);
-        }
+    line->SetPositions(points);
+    if (!hint) {
+        SetAssistLineLook(m_info->DoDamage());
+    }
+    return line;
+}
+
+void GeckoView::ShowLine(bool hint, bool show)
+{
+    if (eng::LineRenderer* line = show ? Line(hint) : (hint ? greenLineRenderer : lineRenderer)) {
+        line->gameObject().SetActive(show);
     }
 }
 
@@ -295,8 +302,10 @@ void GeckoView::CombineNodeMeshes(int _color)
     // outline stays one smooth line; the others (the shadows) each become a renderer of their own.
     std::vector<eng::Renderable::Part> body;
     const std::size_t layerCount = itemViews.size() > 1 ? itemViews[1]->layers().size() : 0;
+    body.reserve(itemViews.size() * (layerCount + 1) + static_cast<std::size_t>(CornerCount()));
     for (std::size_t l = 0; l < layerCount; ++l) {
         std::vector<eng::Renderable::Part> parts;
+        parts.reserve(itemViews.size());
         const GeckoItemView::Layer* model = nullptr;
         for (std::size_t k = itemViews.size(); k-- > 1;) {
             const auto& layers = itemViews[k]->layers();
@@ -749,7 +758,7 @@ bool GeckoView::CanTip() const
 
 void GeckoView::SetGreenTip(bool isTip)
 {
-    SetLineActive(greenLineRenderer, isTip);
+    ShowLine(true, isTip);
     if (isTip && headView) {
         Send::SendMsg(SendType::CameraMove, {headView->position()});
     }
@@ -757,7 +766,7 @@ void GeckoView::SetGreenTip(bool isTip)
 
 bool GeckoView::IsGreenTipShown() const { return greenLineRenderer && greenLineRenderer->gameObject().activeSelf(); }
 
-void GeckoView::SetAssist(bool value) { SetLineActive(lineRenderer, value && !m_isMoving); }
+void GeckoView::SetAssist(bool value) { ShowLine(false, value && !m_isMoving); }
 
 bool GeckoView::IsAssistShown() const { return lineRenderer && lineRenderer->gameObject().activeSelf(); }
 
@@ -831,6 +840,14 @@ void GeckoView::ClearData()
     }
     itemViews.clear();
     headView = nullptr;
+    for (eng::LineRenderer** line : {&lineRenderer, &greenLineRenderer}) {
+        if (*line) {
+            (*line)->gameObject().SetActive(false);
+            (*line)->transform().SetParent(ObjectPool::Instance().PoolTrans());
+            ObjectPool::Instance().Recycle(&(*line)->gameObject());
+            *line = nullptr;
+        }
+    }
     if (go) {
         ObjectPool::Instance().Recycle(go);
         go = nullptr;

@@ -51,8 +51,8 @@ public:
     glm::vec3 dir{0.0f};
     GeckoItemView* headView = nullptr;
     ColorProxy* colorProxy = nullptr;
-    eng::LineRenderer* lineRenderer = nullptr;
-    eng::LineRenderer* greenLineRenderer = nullptr;
+    eng::LineRenderer* lineRenderer = nullptr;       // null until first shown
+    eng::LineRenderer* greenLineRenderer = nullptr;  // null until first shown
     GeckoLimbsProxy* limbsProxy = nullptr;
     MoveType moveType = MoveType::Forward;
     int Offest = 0;
@@ -118,7 +118,9 @@ public:
 private:
     void CreateNodeObject(const glm::vec3& position);
     void SetBody();
-    void SetLine();
+    // The assist line, or the hint's green one: made the first time it is shown.
+    eng::LineRenderer* Line(bool hint);
+    void ShowLine(bool hint, bool show);
     void MoveForward();
     void UpdateBodyPosition(float targetPercent);
     void OnHitOtherGecko();

@@ -60,7 +60,8 @@ const std::vector<std::string>& LocalAssetMgr::GameTemplates()
     static const std::vector<std::string> names = [] {
         std::vector<std::string> all = {
             "Gecko/GeckoBody",   "Gecko/GeckoBodyPoint", "Gecko/GeckoBodyPoint_corner", "Gecko/GeckoRedOutline",
-            "Gecko/GeckoRedHeadOutLine", "Gecko/LineFore", "Gecko/LineHind", "Other/pr_dot", "Other/Hole",
+            "Gecko/GeckoRedHeadOutLine", "Gecko/LineFore", "Gecko/LineHind", "Gecko/GeckoAssistLine",
+            "Gecko/GeckoHintLine", "Gecko/GeckoWhirlEyes", "Other/pr_dot", "Other/Hole",
             "Scene/GameScenes",  "Scene/MainUIScenes",   "Scene/MainCamera",
         };
         // One hole effect per gecko colour.
