@@ -55,6 +55,9 @@ public:
     void SetLod(std::shared_ptr<const Mesh> lod, float pixels);
     const std::shared_ptr<const Mesh>& lod() const { return m_lod; }
     float lodPixels() const { return m_lodPixels; }
+    // A stand-in made to fit a size on screen rather than authored (see MeshBuilder::FromJson).
+    bool fitted() const { return m_fitted; }
+    void SetFitted(bool fitted) { m_fitted = fitted; }
 
     // Meshes by name for templates: registered ones first, then assets/Meshes/<name>.json, cached.
     static void Register(const std::string& name, std::shared_ptr<const Mesh> mesh);
@@ -79,6 +82,7 @@ private:
     mutable std::atomic<bool> m_valid{true};
     std::shared_ptr<const Mesh> m_lod;
     float m_lodPixels = 0.0f;
+    bool m_fitted = false;
 };
 
 }  // namespace eng

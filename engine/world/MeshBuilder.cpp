@@ -325,6 +325,7 @@ std::shared_ptr<Mesh> BuildShapes(const std::string& name, const std::vector<Sha
     if (standIn) {
         mesh->SetNormals(std::vector<glm::vec3>());
     }
+    mesh->SetFitted(standIn);
     return mesh;
 }
 

@@ -717,7 +717,13 @@ void SoftwareRaster::Triangle(const SDL_Rect& clip, const Image* image, const SD
             dy = g.dy;
             step = static_cast<int>(g.dx * FIX_ONE);
         }
-        int Start(float fx, float fy) const { return static_cast<int>((origin + dy * fy + dx * fx) * FIX_ONE); }
+        // At the span's first pixel, skip pixels after its unclipped start: stepped there as a whole span
+        // would be, so a span cut by a clip (a patched tile) paints what the whole one does.
+        int Start(float fx, float fy, int skip) const
+        {
+            return static_cast<int>(static_cast<long long>((origin + dy * fy + dx * fx) * FIX_ONE) +
+                                    static_cast<long long>(step) * skip);
+        }
     };
     bool ready = false;
     Ramp rr, rg, rb, ra, ru, rv;
@@ -742,10 +748,9 @@ void SoftwareRaster::Triangle(const SDL_Rect& clip, const Image* image, const SD
         const float yc = static_cast<float>(y) + 0.5f;
         const float xLong = top->x + (yc - top->y) * longSlope;
         const float xShort = yc < mid->y ? top->x + (yc - top->y) * upperSlope : mid->x + (yc - mid->y) * lowerSlope;
-        float left = shortOnLeft ? xShort : xLong;
-        float right = shortOnLeft ? xLong : xShort;
-        left = std::max(left, clipLeft);
-        right = std::min(right, clipRight);
+        const float spanLeft = shortOnLeft ? xShort : xLong;
+        const float left = std::max(spanLeft, clipLeft);
+        const float right = std::min(shortOnLeft ? xLong : xShort, clipRight);
         // Pixels whose centre x + 0.5 lies in [left, right).
         const int x0 = Ceil(left - 0.5f);
         const int x1 = Ceil(right - 0.5f);
@@ -764,13 +769,15 @@ void SoftwareRaster::Triangle(const SDL_Rect& clip, const Image* image, const SD
         if (!ready) {
             prepare();
         }
-        const float fx = static_cast<float>(x0) + 0.5f - p0.x;
+        const int xs = std::min(Ceil(spanLeft - 0.5f), x0);
+        const int skip = x0 - xs;
+        const float fx = static_cast<float>(xs) + 0.5f - p0.x;
         const float fy = yc - p0.y;
         const int n = x1 - x0;
         if (!image && opaque) {
-            int r = rr.Start(fx, fy);
-            int g = rg.Start(fx, fy);
-            int b = rb.Start(fx, fy);
+            int r = rr.Start(fx, fy, skip);
+            int g = rg.Start(fx, fy, skip);
+            int b = rb.Start(fx, fy, skip);
             // Values run linearly along the span: when both ends are in range, every pixel is.
             const int last = n - 1;
             auto inRange = [last](int v, int dv) {
@@ -799,13 +806,13 @@ void SoftwareRaster::Triangle(const SDL_Rect& clip, const Image* image, const SD
         }
         // One colour with a fading alpha (a soft edge): only the alpha runs along the span.
         if (!image && oneTone) {
-            BlendAlphaRamp(row + x0, n, fill, ra.Start(fx, fy), ra.step);
+            BlendAlphaRamp(row + x0, n, fill, ra.Start(fx, fy, skip), ra.step);
             continue;
         }
-        int r = flat ? fill.r << FIX : rr.Start(fx, fy);
-        int g = flat ? fill.g << FIX : rg.Start(fx, fy);
-        int b = flat ? fill.b << FIX : rb.Start(fx, fy);
-        int a = flat ? fill.a << FIX : ra.Start(fx, fy);
+        int r = flat ? fill.r << FIX : rr.Start(fx, fy, skip);
+        int g = flat ? fill.g << FIX : rg.Start(fx, fy, skip);
+        int b = flat ? fill.b << FIX : rb.Start(fx, fy, skip);
+        int a = flat ? fill.a << FIX : ra.Start(fx, fy, skip);
         const int sr = flat ? 0 : rr.step;
         const int sg = flat ? 0 : rg.step;
         const int sb = flat ? 0 : rb.step;
@@ -828,8 +835,8 @@ void SoftwareRaster::Triangle(const SDL_Rect& clip, const Image* image, const SD
             }
             continue;
         }
-        int u = ru.Start(fx, fy);
-        int v = rv.Start(fx, fy);
+        int u = ru.Start(fx, fy, skip);
+        int v = rv.Start(fx, fy, skip);
         const int maxU = image->width - 1;
         const int maxV = image->height - 1;
         for (int x = x0; x < x1; x += SPAN_CHUNK) {

@@ -230,11 +230,19 @@ float PixelsPerUnit(const Camera& camera, float depth, float pixelHeight)
     return pixelHeight / (2.0f * halfHeight);
 }
 
+// Stand-ins fitted to sizes on screen are used (the default), or passed over for the authored ones alone.
+bool g_fittedDetail = true;
+
 // The stand-in drawn for a mesh whose largest side covers this many pixels; nullptr when it draws nothing.
 const Mesh* StandIn(const Mesh* mesh, float pixels)
 {
+    const Mesh* authored = mesh;
     while (mesh->lod() && pixels < mesh->lodPixels()) {
         mesh = mesh->lod().get();
+        authored = mesh->fitted() ? authored : mesh;
+    }
+    if (!g_fittedDetail) {
+        mesh = authored;
     }
     return mesh->IsValid() && !mesh->triangles().empty() ? mesh : nullptr;
 }
@@ -1014,6 +1022,12 @@ void WorldRenderer::Render()
 void WorldRenderer::SetRaster(Raster raster) { S().raster = raster; }
 
 void WorldRenderer::SetSoftwareThreads(int threads) { S().softRaster.SetThreads(threads); }
+
+void WorldRenderer::SetFittedDetail(bool enabled)
+{
+    g_fittedDetail = enabled;
+    S().layer.valid = false;
+}
 
 void WorldRenderer::SetWorldLayer(bool enabled)
 {

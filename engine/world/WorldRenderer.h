@@ -50,6 +50,9 @@ public:
     static void SetSoftwareThreads(int threads);
     // The world layer on (the default) or off: off, every frame draws the world from nothing.
     static void SetWorldLayer(bool enabled);
+    // Stand-ins fitted to each size on screen (the default), or only the authored ones: the detail the board
+    // had before fitting, which pictures with fitting are held close to.
+    static void SetFittedDetail(bool enabled);
     static Raster raster();
     static const Stats& lastStats();
     // Counts world passes; a renderer drawn in the latest one reports isVisible.

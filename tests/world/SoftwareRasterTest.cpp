@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -242,6 +243,27 @@ TEST(SoftwareRasterTest, TwoThreadsPaintWhatOneDoes)
         r->DrawTriangles(nullptr, scene.v, scene.idx);
     }
     EXPECT_EQ(DifferingPixels(one, two), 0);
+}
+
+TEST(SoftwareRasterTest, TilesDrawnOneByOnePaintWhatTheWholeDrawDoes)
+{
+    // A patched layer draws again only the tiles that changed: a gradient cut at a tile's left side must step
+    // to the same values as the whole span does (a shade or a fade off by one level shows as a seam).
+    const MixedScene scene;
+    SoftwareRaster whole;
+    SoftwareRaster tiled;
+    for (SoftwareRaster* r : {&whole, &tiled}) {
+        r->Resize({200, 300});
+        r->Clear({0, 0, 200, 300}, SDL_Color{10, 10, 10, 255});
+    }
+    whole.DrawTriangles(nullptr, scene.v, scene.idx);
+    for (int y = 0; y < 300; y += 32) {
+        for (int x = 0; x < 200; x += 32) {
+            tiled.SetClip({x, y, std::min(32, 200 - x), std::min(32, 300 - y)});
+            tiled.DrawTriangles(nullptr, scene.v, scene.idx);
+        }
+    }
+    EXPECT_EQ(DifferingPixels(whole, tiled), 0);
 }
 
 TEST(SoftwareRasterTest, WideBlendingPaintsWhatPixelByPixelDoes)
