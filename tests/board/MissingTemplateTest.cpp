@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include <fmt/format.h>
+
+#include "Meta/FxMgr.h"
 #include "engine/core/Prefab.h"
 #include "engine/res/Resources.h"
 #include "support/BoardFixture.h"
@@ -82,6 +85,37 @@ TEST_F(MissingTemplateTest, EachBoardTemplateMissingInTurnIsNamedAtStartUpAndPla
         }
         Send::SendMsg(SendType::GameOver);
     }
+}
+
+TEST_F(MissingTemplateTest, EachHoleEffectMissingInTurnLeavesTheSinkingGeckoToFinish)
+{
+    // Geckos are coloured by build order, so the last of n free geckos wears colour n - 1 and its hole plays
+    // holeEatFX_n.
+    FxMgr::Instance().InitMsg();
+    for (int colour = 1; colour <= GeckoMgr::COLOR_COUNT; ++colour) {
+        const std::string effect = fmt::format("Prefabs/{}/holeEatFX_{}", FxMgr::FX_PATH, colour);
+        SCOPED_TRACE(effect);
+        const MirroredAssets assets({effect + ".json"});
+        eng::Prefab::ClearCache();
+        ObjectPool::Instance().Clear();
+        ObjectPool::Instance().Init();
+        const LogCapture log;
+
+        LevelInfo& info = StartBuilt(FreeColumns(colour));
+        const int last = colour - 1;
+        Send::SendMsg(SendType::UseHole, {true});
+        TapGecko(last);
+        RunUntil([&] { return GeckoMgr::Instance().reresidueGeckoViews().size() == static_cast<std::size_t>(last); });
+        ASSERT_EQ(GeckoMgr::Instance().reresidueGeckoViews().size(), static_cast<std::size_t>(last));
+        EXPECT_TRUE(log.HasError(fmt::format("holeEatFX_{}", colour))) << log.Text();
+        for (int i = 0; i < last; ++i) {
+            TapGecko(i);
+        }
+        RunUntil([&] { return info.Pass(); });
+        EXPECT_TRUE(info.Pass());
+        Send::SendMsg(SendType::GameOver);
+    }
+    FxMgr::Instance().ClearMsg();
 }
 
 TEST_F(MissingTemplateTest, ATemplateNamedInsideAnotherIsCheckedToo)
