@@ -438,6 +438,12 @@ std::optional<Connection> ReadableCopy(const fs::path& file, std::string& proble
     if (const fs::path log = WithSuffix(file, "-wal"); !ec && fs::exists(log)) {
         fs::copy_file(log, WithSuffix(copy, "-wal"), ec);
     }
+    // The copies keep a read-only original's mode, and SQLite must write beside them to replay the log.
+    for (const fs::path& made : {copy, WithSuffix(copy, "-wal")}) {
+        if (!ec && fs::exists(made)) {
+            fs::permissions(made, fs::perms::owner_read | fs::perms::owner_write, ec);
+        }
+    }
     OpenFailure failure;
     std::optional<Connection> disk = ec ? std::nullopt : Connect(copy.c_str(), true, failure);
     if (disk) {

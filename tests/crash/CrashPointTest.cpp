@@ -34,7 +34,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A small shipped level with at least three geckos blocked from the start, so three strikes lose it.
+// A small shipped level with at least three geckos blocked from the start, so three strikes lose it; a longer
+// sweep names another in GECKO_CRASH_LEVEL.
 constexpr int LEVEL = 4;
 // A run that neither ends nor gets killed is a hang.
 constexpr double RUN_TIMEOUT = 120.0;
@@ -265,10 +266,12 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fs::exists(GameProcess::Binary())) << "build the game first: " << GameProcess::Binary();
-        m_geckos = GeckoCount(LEVEL);
-        ASSERT_GE(m_geckos, 4) << "level " << LEVEL << " is too small for the scenarios";
+        m_level = EnvInt("GECKO_CRASH_LEVEL", LEVEL);
+        m_geckos = GeckoCount(m_level);
+        ASSERT_GE(m_geckos, 4) << "level " << m_level << " is too small for the scenarios";
     }
 
+    int m_level = LEVEL;
     int m_geckos = 0;
 };
 
@@ -278,7 +281,7 @@ TEST_F(CrashPointTest, EveryCommitPointOfPlayLeavesAStateTheGameGoesOnFrom)
         const char* name;
         std::string script;
     };
-    const std::string pass = fmt::format("expect LEVEL_Main_{}_LEVEL_PASS 1\n", LEVEL);
+    const std::string pass = fmt::format("expect LEVEL_Main_{}_LEVEL_PASS 1\n", m_level);
     const Scenario scenarios[] = {
         {"a fresh level won", "solve\n" + pass},
         {"a loss, a continue and a hole",
@@ -291,8 +294,9 @@ TEST_F(CrashPointTest, EveryCommitPointOfPlayLeavesAStateTheGameGoesOnFrom)
     int failures = 0;
     for (const Scenario& s : scenarios) {
         SCOPED_TRACE(s.name);
-        const std::vector<Point> points = Sweep(s.script, LEVEL, m_geckos);
+        const std::vector<Point> points = Sweep(s.script, m_level, m_geckos);
         SavedLevel before;
+        int scenarioFailures = 0;
         for (const Point& p : points) {
             std::string problem = p.problem;
             if (problem.empty()) {
@@ -302,16 +306,18 @@ TEST_F(CrashPointTest, EveryCommitPointOfPlayLeavesAStateTheGameGoesOnFrom)
             }
             if (!problem.empty()) {
                 ADD_FAILURE() << "commit " << p.commit << ": " << problem;
-                ++failures;
+                ++scenarioFailures;
             }
             before = p.saved;
         }
         ASSERT_FALSE(points.empty());
         EXPECT_TRUE(points.back().saved.pass) << "the last commit point of the scenario has the level won";
-        std::cout << fmt::format("[crash points] {}: {} points\n", s.name, points.size());
+        std::cout << fmt::format("[crash points] {}: {} points, {} failures\n", s.name, points.size(),
+                                 scenarioFailures);
         total += static_cast<int>(points.size());
+        failures += scenarioFailures;
     }
-    std::cout << fmt::format("[crash points] level {} ({} geckos): {} points, {} failures\n", LEVEL, m_geckos, total,
+    std::cout << fmt::format("[crash points] level {} ({} geckos): {} points, {} failures\n", m_level, m_geckos, total,
                              failures);
     RecordProperty("crash_points", total);
     RecordProperty("crash_failures", failures);

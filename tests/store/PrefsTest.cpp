@@ -14,7 +14,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <linux/capability.h>
 #include <sqlite3.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +28,33 @@ namespace fs = std::filesystem;
 using eng::Prefs;
 
 namespace {
+
+// Root passes every permission check through two capabilities; this thread gives them up while in scope, so a
+// read-only file holds root back too. They stay in the permitted set and come back at the end.
+class WithoutPermissionOverride {
+public:
+    WithoutPermissionOverride()
+    {
+        m_ok = syscall(SYS_capget, &m_header, m_saved) == 0;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        reduced[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        m_ok = m_ok && syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~WithoutPermissionOverride()
+    {
+        if (m_ok) {
+            syscall(SYS_capset, &m_header, m_saved);
+        }
+    }
+    WithoutPermissionOverride(const WithoutPermissionOverride&) = delete;
+    WithoutPermissionOverride& operator=(const WithoutPermissionOverride&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_ok = false;
+};
 
 class PrefsFile : public ::testing::Test {
 protected:
@@ -336,20 +365,20 @@ TEST_F(PrefsFile, StoreHeldByAnotherCopyOfTheGameIsReadButNeverWritten)
 
 TEST_F(PrefsFile, ReadOnlyStoreShowsItsValuesAndKeepsChangesInMemory)
 {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not hold back root";
-    }
     ASSERT_TRUE(Prefs::Open(m_db));
     Prefs::SetInt("CurrentLevel", 5);
     Prefs::Close();
     fs::permissions(m_db, fs::perms::owner_read);
     fs::permissions(m_db.parent_path(), fs::perms::owner_read | fs::perms::owner_exec);
-
-    EXPECT_FALSE(Prefs::Open(m_db));
-    EXPECT_EQ(Prefs::CurrentStorage(), Prefs::Storage::ReadOnly);
-    EXPECT_EQ(Prefs::GetInt("CurrentLevel"), 5);
-    Prefs::SetInt("CurrentLevel", 6);
-    Prefs::Close();
+    {
+        const WithoutPermissionOverride asUser;
+        ASSERT_TRUE(asUser.ok()) << "the permission override cannot be given up";
+        EXPECT_FALSE(Prefs::Open(m_db));
+        EXPECT_EQ(Prefs::CurrentStorage(), Prefs::Storage::ReadOnly);
+        EXPECT_EQ(Prefs::GetInt("CurrentLevel"), 5);
+        Prefs::SetInt("CurrentLevel", 6);
+        Prefs::Close();
+    }
     fs::permissions(m_db.parent_path(), fs::perms::owner_all);
     fs::permissions(m_db, fs::perms::owner_read | fs::perms::owner_write);
     ASSERT_TRUE(Prefs::Open(m_db));
