@@ -93,12 +93,43 @@ void CollectNamedTemplates(const nlohmann::json& node, std::vector<std::string>&
 
 }  // namespace
 
+const std::vector<std::string>& LocalAssetMgr::WindowTemplates()
+{
+    static const std::vector<std::string> paths = [] {
+        std::vector<std::string> all;
+        for (const char* window :
+             {"BattleWindow", "ConsentWindow", "DesktopAdWindow", "DesktopBannerWindow", "GameOverWindow",
+              "LanguageWindow", "LoadingWindow", "MainWindow", "MaskWindow", "PauseWindow", "QZMsgTipWindow",
+              "RateWindow", "SettingWindow", "ShopWindow", "ShowcaseWindow", "SignWindow", "VictoryWindow"}) {
+            all.push_back(std::string("ui/Win_") + window);
+        }
+        for (const char* part : {"WindowClose", "WindowMask"}) {
+            all.push_back(std::string("ui/") + TEMPLATE_FOLDER + "/" + part);
+        }
+        return all;
+    }();
+    return paths;
+}
+
 std::vector<std::string> LocalAssetMgr::CheckTemplates(const std::vector<std::string>& names)
 {
-    std::vector<std::string> pending;
+    std::vector<std::string> paths;
     for (const std::string& name : names) {
-        pending.push_back(std::string(TEMPLATE_FOLDER) + "/" + name);
+        paths.push_back(std::string(TEMPLATE_FOLDER) + "/" + name);
     }
+    return CheckTemplatePaths(std::move(paths));
+}
+
+std::vector<std::string> LocalAssetMgr::CheckGameTemplates()
+{
+    std::vector<std::string> missing = CheckTemplates(GameTemplates());
+    const std::vector<std::string> windows = CheckTemplatePaths(WindowTemplates());
+    missing.insert(missing.end(), windows.begin(), windows.end());
+    return missing;
+}
+
+std::vector<std::string> LocalAssetMgr::CheckTemplatePaths(std::vector<std::string> pending)
+{
     std::vector<std::string> missing;
     std::set<std::string> seen;
     while (!pending.empty()) {

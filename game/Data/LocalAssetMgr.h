@@ -28,6 +28,12 @@ public:
     // error per missing or unreadable one, naming its path, and answers their paths. Run at start-up, so a missing
     // template is reported once and by name rather than failing later in play.
     std::vector<std::string> CheckTemplates(const std::vector<std::string>& names);
+    // Every window template and the parts windows share, as resource paths ("ui/Win_MainWindow").
+    static const std::vector<std::string>& WindowTemplates();
+    // CheckTemplates over full resource paths.
+    std::vector<std::string> CheckTemplatePaths(std::vector<std::string> paths);
+    // The start-up check: the object templates and the window templates.
+    std::vector<std::string> CheckGameTemplates();
 
     void Load_RefData(const std::string& name, const std::function<void(const std::string& text)>& callback);
     TemplateRef Load_UI(const std::string& name);

@@ -86,8 +86,7 @@ void Launch::InitClient()
     Trace().clear();
     Step("GameStateMgr.SwitchState(Loading)", [] { GameStateMgr::Instance().SwitchState(GameState::Loading); });
     Step("RefDataMgr.InitBasic", [] { RefDataMgr::Instance().InitBasic(); });
-    Step("LocalAssetMgr.CheckTemplates",
-         [] { LocalAssetMgr::Instance().CheckTemplates(LocalAssetMgr::GameTemplates()); });
+    Step("LocalAssetMgr.CheckTemplates", [] { LocalAssetMgr::Instance().CheckGameTemplates(); });
     InitLogic();
 }
 

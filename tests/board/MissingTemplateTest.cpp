@@ -118,6 +118,18 @@ TEST_F(MissingTemplateTest, EachHoleEffectMissingInTurnLeavesTheSinkingGeckoToFi
     FxMgr::Instance().ClearMsg();
 }
 
+TEST_F(MissingTemplateTest, EachWindowTemplateMissingInTurnIsNamedAtStartUp)
+{
+    for (const std::string& path : LocalAssetMgr::WindowTemplates()) {
+        SCOPED_TRACE(path);
+        const MirroredAssets assets({path + ".json"});
+        eng::Prefab::ClearCache();
+        const LogCapture log;
+        EXPECT_EQ(LocalAssetMgr::Instance().CheckGameTemplates(), std::vector<std::string>{path});
+        EXPECT_TRUE(log.HasError(path));
+    }
+}
+
 TEST_F(MissingTemplateTest, ATemplateNamedInsideAnotherIsCheckedToo)
 {
     const std::string inner = "Prefabs/Scene/SleepGecko_3";
@@ -146,8 +158,22 @@ TEST_F(MissingTemplateTest, EveryShippedTemplateIsOnTheCheckedList)
     for (const std::string& name : shipped) {
         EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name << " is not checked";
     }
+    // Window templates and the parts they share, under ui/.
+    const std::vector<std::string>& windows = LocalAssetMgr::WindowTemplates();
+    const auto ui = eng::Resources::Root() / "ui";
+    for (const auto& folder : {ui, ui / LocalAssetMgr::TEMPLATE_FOLDER}) {
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().stem().string();
+            const bool window = folder == ui && name.rfind("Win_", 0) == 0;
+            if (entry.path().extension() == ".json" && (window || folder != ui)) {
+                const std::string path =
+                    std::filesystem::relative(entry.path(), eng::Resources::Root()).replace_extension().string();
+                EXPECT_NE(std::find(windows.begin(), windows.end(), path), windows.end()) << path << " is not checked";
+            }
+        }
+    }
     const LogCapture log;
-    EXPECT_TRUE(LocalAssetMgr::Instance().CheckTemplates(listed).empty()) << log.Text();
+    EXPECT_TRUE(LocalAssetMgr::Instance().CheckGameTemplates().empty()) << log.Text();
 }
 
 }  // namespace

@@ -109,6 +109,11 @@ TEST_F(SoakTest, FiveHundredLevelsKeepTheStoreSmallAndTheMemoryFlat)
             residentPeakAfterLargest = resident;
         }
         residentPeakAfterLargest = std::max(residentPeakAfterLargest, resident);
+        if (played % 100 == 0) {
+            // Memory follows the largest board so far, which these lines show beside it.
+            std::cout << fmt::format("[soak] after {} levels: resident {:.1f} MB, largest board {} geckos\n", played,
+                                     resident / 1048576.0, largestBoard);
+        }
     }
     eng::Prefs::Save();
     const auto storeBytes = static_cast<std::int64_t>(fs::file_size(m_dir / "prefs.sqlite"));
