@@ -9,9 +9,11 @@ cd "$root/build/checked"
 # A report ends the test that made it. Leaks are left to the long-lived singletons' owners: the process ends.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:detect_stack_use_after_return=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
-# The long runs are cut short here: the plain build plays them in full.
-export GECKO_SOAK_LEVELS="${GECKO_SOAK_LEVELS:-60}" GECKO_RANDOM_KILLS="${GECKO_RANDOM_KILLS:-4}" \
-  GECKO_RANDOM_LEVELS="${GECKO_RANDOM_LEVELS:-3}"
+# The long runs are cut short here, or left out (CHECKED_SKIP, a CTest name pattern): the plain build plays them
+# in full, and under the sanitizers they cost minutes each on two cores. The soak's memory figure means nothing
+# beside the sanitizer's own quarantine.
+export GECKO_RANDOM_KILLS="${GECKO_RANDOM_KILLS:-4}" GECKO_RANDOM_LEVELS="${GECKO_RANDOM_LEVELS:-3}"
+skip="${CHECKED_SKIP-CrashPointTest.EveryCommitPoint|SoakTest|game_home_smoke|game_save_transfer_smoke|services_levels_delivery}"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
-TMPDIR="$tmp" ctest --output-on-failure --parallel "$(nproc)" --timeout 900 "$@"
+TMPDIR="$tmp" ctest --output-on-failure --parallel "$(nproc)" --timeout 900 ${skip:+-E "$skip"} "$@"
