@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <system_error>
 #include <unordered_set>
 #include <vector>
@@ -11,6 +12,7 @@
 #include <glm/geometric.hpp>
 #include <spdlog/spdlog.h>
 
+#include "engine/render/PixelRuns.h"
 #include "engine/render/Texture.h"
 
 namespace eng {
@@ -43,6 +45,8 @@ struct State {
     std::vector<int> leftoverIndices;
     bool drawErrorReported = false;
     bool software = false;
+    bool shortcuts = true;
+    long shortcutsTaken = 0;
     SDL_Surface* surface = nullptr;  // what a renderer made for a surface draws into
 
     State() { g_stateAlive = true; }
@@ -174,9 +178,60 @@ bool AsTexturedRect(std::span<const SDL_Vertex> vertices, const int* tri, int te
 
 // The software renderer's triangle blitter misreads large textures (garbage in part of a full-screen quad), so
 // textured rectangles -- nearly everything the interface draws -- go through its rectangle copy instead.
-int DrawTexturedSoftware(State& s, SDL_Texture* handle, int texW, int texH, std::span<const SDL_Vertex> vertices,
+// An opaque fill of the rectangle, whatever the blend mode.
+int FillOpaque(State& s, const SDL_FRect& dst, SDL_Color colour)
+{
+    SDL_Renderer* r = s.renderer.get();
+    SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(r, colour.r, colour.g, colour.b, 255);
+    const int rc = SDL_RenderFillRectF(r, &dst);
+    SDL_SetRenderDrawBlendMode(r, s.blend);
+    return rc;
+}
+
+Uint8 Modulate(Uint8 value, Uint8 by) { return static_cast<Uint8>(value * by / 255); }
+
+// Textured rectangles the software renderer need not blend (it stretches into a temporary picture and blends
+// that): a region of one colour is a fill of that colour modulated (or nothing, when it comes out transparent),
+// an opaque region drawn unmodulated is a plain copy. Blending them would give the same pixels. Returns false
+// when the rectangle needs the general path.
+bool DrawShortcut(State& s, const Texture& texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_RendererFlip flip,
+                  SDL_Color colour, int& rc)
+{
+    const PixelRuns* runs = texture.Runs();
+    if (!s.shortcuts || !runs || s.blend != SDL_BLENDMODE_BLEND) {
+        return false;
+    }
+    if (const std::optional<SDL_Color> one = runs->UniformColour(src)) {
+        const Uint8 alpha = Modulate(one->a, colour.a);
+        if (alpha == 0) {
+            rc = 0;
+            return true;
+        }
+        if (alpha == 255) {
+            rc = FillOpaque(s, dst, {Modulate(one->r, colour.r), Modulate(one->g, colour.g), Modulate(one->b, colour.b), 255});
+            return true;
+        }
+        return false;
+    }
+    if (colour.r == 255 && colour.g == 255 && colour.b == 255 && colour.a == 255 && runs->IsOpaque(src)) {
+        SDL_Texture* handle = texture.Handle();
+        SDL_SetTextureBlendMode(handle, SDL_BLENDMODE_NONE);
+        SDL_SetTextureColorMod(handle, 255, 255, 255);
+        SDL_SetTextureAlphaMod(handle, 255);
+        rc = SDL_RenderCopyExF(s.renderer.get(), handle, &src, &dst, 0.0, nullptr, flip);
+        SDL_SetTextureBlendMode(handle, s.blend);
+        return true;
+    }
+    return false;
+}
+
+int DrawTexturedSoftware(State& s, const Texture& texture, std::span<const SDL_Vertex> vertices,
                          std::span<const int> indices)
 {
+    SDL_Texture* handle = texture.Handle();
+    const int texW = texture.Width();
+    const int texH = texture.Height();
     if (indices.empty() || indices.size() % 6 != 0) {
         return SDL_RenderGeometry(s.renderer.get(), handle, vertices.data(), static_cast<int>(vertices.size()),
                                   indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size()));
@@ -194,6 +249,13 @@ int DrawTexturedSoftware(State& s, SDL_Texture* handle, int texW, int texH, std:
         if (AsTexturedRect(vertices, &indices[i], texW, texH, dst, src, flip, colour)) {
             if (dst.w <= 0.0f || dst.h <= 0.0f) {
                 continue;  // thinner than half a pixel: nothing of it shows
+            }
+            if (int rc = 0; DrawShortcut(s, texture, src, dst, flip, colour, rc)) {
+                ++s.shortcutsTaken;
+                if (rc != 0) {
+                    return rc;
+                }
+                continue;
             }
             SDL_SetTextureColorMod(handle, colour.r, colour.g, colour.b);
             SDL_SetTextureAlphaMod(handle, colour.a);
@@ -328,7 +390,7 @@ bool Renderer::DrawGeometry(const Texture* texture, std::span<const SDL_Vertex> 
         // blends those as alpha whatever the mode; single triangles keep the mode.
         rc = DrawTrianglesOneByOne(s.renderer.get(), vertices, indices);
     } else if (s.software && handle) {
-        rc = DrawTexturedSoftware(s, handle, texture->Width(), texture->Height(), vertices, indices);
+        rc = DrawTexturedSoftware(s, *texture, vertices, indices);
     } else {
         rc = SDL_RenderGeometry(s.renderer.get(), handle, vertices.data(), static_cast<int>(vertices.size()),
                                 indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size()));
@@ -342,6 +404,29 @@ bool Renderer::DrawGeometry(const Texture* texture, std::span<const SDL_Vertex> 
         return false;
     }
     return true;
+}
+
+bool Renderer::CoversOpaquely(const Texture* texture, std::span<const SDL_Vertex> vertices, std::span<const int> indices,
+                              const SDL_Rect& area)
+{
+    State& s = S();
+    const PixelRuns* runs = texture ? texture->Runs() : nullptr;
+    if (!runs || indices.size() % 6 != 0 || (s.blend != SDL_BLENDMODE_BLEND && s.blend != SDL_BLENDMODE_NONE)) {
+        return false;
+    }
+    for (std::size_t i = 0; i < indices.size(); i += 6) {
+        SDL_FRect dst;
+        SDL_Rect src;
+        SDL_RendererFlip flip = SDL_FLIP_NONE;
+        SDL_Color colour;
+        if (AsTexturedRect(vertices, &indices[i], texture->Width(), texture->Height(), dst, src, flip, colour) &&
+            colour.a == 255 && dst.x <= static_cast<float>(area.x) && dst.y <= static_cast<float>(area.y) &&
+            dst.x + dst.w >= static_cast<float>(area.x + area.w) && dst.y + dst.h >= static_cast<float>(area.y + area.h) &&
+            runs->IsOpaque(src)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Renderer::DrawLines(std::span<const glm::vec2> points, float thickness, SDL_Color colour, bool closed)
@@ -477,6 +562,10 @@ void Renderer::SetBlendMode(SDL_BlendMode mode)
 }
 
 SDL_BlendMode Renderer::BlendMode() { return S().blend; }
+
+void Renderer::SetSoftwareShortcuts(bool enabled) { S().shortcuts = enabled; }
+
+long Renderer::SoftwareShortcutsTaken() { return S().shortcutsTaken; }
 
 bool Renderer::SaveScreenshot(const fs::path& file)
 {

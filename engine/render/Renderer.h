@@ -35,6 +35,9 @@ public:
     // Triangles; with no indices every three vertices make one. A null texture draws vertex colours.
     static bool DrawGeometry(const Texture* texture, std::span<const SDL_Vertex> vertices,
                              std::span<const int> indices = {});
+    // Whether one of the quads DrawGeometry would draw covers the area with opaque pixels, whatever lies under it.
+    static bool CoversOpaquely(const Texture* texture, std::span<const SDL_Vertex> vertices, std::span<const int> indices,
+                               const SDL_Rect& area);
     // A polyline of the given width with mitred joins.
     static void DrawLines(std::span<const glm::vec2> points, float thickness, SDL_Color colour,
                           bool closed = false);
@@ -49,6 +52,11 @@ public:
     // Applies to untextured and textured drawing alike. Blend is straight (not premultiplied) alpha.
     static void SetBlendMode(SDL_BlendMode mode);
     static SDL_BlendMode BlendMode();
+    // In software, draws whose pixels come out the same without blending are filled or copied plainly (the
+    // default); off, everything goes the general way, the picture the shortcuts are held to.
+    static void SetSoftwareShortcuts(bool enabled);
+    // Draws that took one so far.
+    static long SoftwareShortcutsTaken();
 
     // Call before Present: the back buffer is undefined afterwards on most drivers.
     static bool SaveScreenshot(const std::filesystem::path& file);

@@ -9,6 +9,7 @@
 #include <SDL2/SDL_image.h>
 #include <spdlog/spdlog.h>
 
+#include "engine/render/PixelRuns.h"
 #include "engine/render/Renderer.h"
 #include "engine/res/Resources.h"
 
@@ -102,6 +103,8 @@ void BleedIntoTransparent(SDL_Surface& surface)
 Texture::Texture(Key, SDL_Texture* texture, int width, int height, std::string name)
     : m_texture(texture), m_width(width), m_height(height), m_name(std::move(name))
 {
+    static std::uint64_t made = 0;
+    m_id = ++made;
     Renderer::Track(this);
 }
 
@@ -122,7 +125,7 @@ void Texture::UseBlendMode(SDL_BlendMode mode) const
     }
 }
 
-std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* surface, std::string name)
+std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* surface, std::string name, bool fixedPixels)
 {
     SDL_Renderer* renderer = Renderer::Handle();
     if (!renderer || !surface) {
@@ -136,7 +139,11 @@ std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* surface, std::string 
     }
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-    return std::make_shared<Texture>(Key{}, texture, surface->w, surface->h, std::move(name));
+    auto made = std::make_shared<Texture>(Key{}, texture, surface->w, surface->h, std::move(name));
+    if (fixedPixels) {
+        made->m_runs = std::make_unique<const PixelRuns>(surface);
+    }
+    return made;
 }
 
 std::shared_ptr<Texture> Texture::LoadSprite(std::string_view resourcePath)
@@ -159,7 +166,7 @@ std::shared_ptr<Texture> Texture::LoadSprite(std::string_view resourcePath)
         spdlog::error("Sprite {} could not be converted: {}", file->string(), SDL_GetError());
     } else {
         BleedIntoTransparent(*rgba);
-        texture = FromSurface(rgba.get(), Resources::NameOf(resourcePath));
+        texture = FromSurface(rgba.get(), Resources::NameOf(resourcePath), true);
     }
     cache.emplace(std::string(resourcePath), texture);
     return texture;

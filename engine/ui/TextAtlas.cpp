@@ -69,6 +69,7 @@ bool NewPage(State& s)
     if (!texture || !texture->Handle()) {
         return false;
     }
+    texture->ReportChanges();
     Page page;
     if (SDL_QueryTexture(texture->Handle(), &page.format, nullptr, nullptr, nullptr) != 0) {
         return false;
@@ -156,6 +157,7 @@ const TextRaster* TextAtlas::Get(int face, bool bold, int pixelSize, std::string
         if (!texture) {
             return nullptr;
         }
+        texture->ReportChanges();  // never updated
         raster.texture = texture.get();
         raster.rect = SDL_Rect{0, 0, glyphs->w, glyphs->h};
         s.own.push_back(std::move(texture));
@@ -193,6 +195,7 @@ const TextRaster* TextAtlas::Get(int face, bool bold, int pixelSize, std::string
         }
         return nullptr;
     }
+    page.texture->Changed();
     raster.texture = page.texture.get();
     raster.rect = dest;
     return &s.runs.emplace(std::move(key), raster).first->second;

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "engine/app/App.h"
 #include "engine/core/GameObject.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
 #include "engine/ui/AlphaGroup.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Graphic.h"
@@ -54,6 +58,47 @@ struct Batch {
     int indexCount;
 };
 
+// The screen as the interface left it, for frames that would draw it again the same.
+struct KeptPicture {
+    std::uint64_t look = 0;
+    bool valid = false;
+    SDL_Surface* surface = nullptr;
+    int width = 0;
+    int height = 0;
+    std::vector<Uint8> pixels;
+
+    void Forget() { valid = false; }
+    // Copies the screen's pixels (only a renderer that draws into a surface has them).
+    void Keep()
+    {
+        SDL_Surface* target = Renderer::DirectSurface();
+        if (!target || SDL_MUSTLOCK(target)) {
+            valid = false;
+            return;
+        }
+        surface = target;
+        width = target->w;
+        height = target->h;
+        const auto* from = static_cast<const Uint8*>(target->pixels);
+        pixels.assign(from, from + static_cast<std::ptrdiff_t>(target->pitch) * target->h);
+        valid = true;
+    }
+    bool Restore(std::uint64_t wanted)
+    {
+        if (!valid || wanted != look) {
+            return false;
+        }
+        SDL_Surface* target = Renderer::DirectSurface();
+        if (target != surface || !target || target->w != width || target->h != height ||
+            pixels.size() != static_cast<std::size_t>(target->pitch) * static_cast<std::size_t>(target->h)) {
+            valid = false;
+            return false;
+        }
+        std::memcpy(target->pixels, pixels.data(), pixels.size());
+        return true;
+    }
+};
+
 struct State {
     int hook = 0;
     UIRenderer::Stats stats;
@@ -66,6 +111,7 @@ struct State {
     std::vector<SDL_Rect> clips;
     std::vector<Key> keys;
     std::vector<Canvas*> canvases;
+    KeptPicture kept;
     // Per canvas while it is walked.
     glm::mat4 rootInverse{1.0f};
     bool rootIdentity = true;
@@ -299,6 +345,68 @@ void BuildBatches(State& s)
     }
 }
 
+std::span<const int> IndicesOf(const State& s, const Batch& b)
+{
+    return std::span<const int>(s.batchIndices)
+        .subspan(static_cast<std::size_t>(b.indexStart), static_cast<std::size_t>(b.indexCount));
+}
+
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner)
+{
+    return outer.x <= inner.x && outer.y <= inner.y && outer.x + outer.w >= inner.x + inner.w &&
+           outer.y + outer.h >= inner.y + inner.h;
+}
+
+// The last batch that covers the whole screen with opaque pixels: nothing drawn before it shows.
+std::optional<std::size_t> LastCover(const State& s, const SDL_Rect& screen)
+{
+    for (std::size_t i = s.batches.size(); i-- > 0;) {
+        const Batch& b = s.batches[i];
+        if ((!b.clipped || Contains(b.clip, screen)) && Renderer::CoversOpaquely(b.texture, s.vertices, IndicesOf(s, b), screen)) {
+            return i;
+        }
+    }
+    return std::nullopt;
+}
+
+void Mix(std::uint64_t& hash, const void* data, std::size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    for (std::size_t i = 0; i < size; ++i) {
+        hash = (hash ^ bytes[i]) * 0x100000001b3ULL;
+    }
+}
+
+// What the batches from `first` on draw: their textures (and revisions), clips and vertices, and the screen's
+// size. None when a texture may change without telling.
+std::optional<std::uint64_t> LookFrom(const State& s, std::size_t first, glm::ivec2 screen)
+{
+    std::uint64_t hash = 0xcbf29ce484222325ULL;
+    Mix(hash, &screen, sizeof screen);
+    for (std::size_t i = first; i < s.batches.size(); ++i) {
+        const Batch& b = s.batches[i];
+        if (b.texture) {
+            if (!b.texture->changesKnown()) {
+                return std::nullopt;
+            }
+            const std::uint64_t id = b.texture->id();
+            const unsigned revision = b.texture->revision();
+            Mix(hash, &id, sizeof id);
+            Mix(hash, &revision, sizeof revision);
+        }
+        const SDL_Rect clip = b.clipped ? b.clip : SDL_Rect{0, 0, -1, -1};
+        Mix(hash, &clip, sizeof clip);
+        Mix(hash, &b.indexCount, sizeof b.indexCount);
+        for (const int index : IndicesOf(s, b)) {
+            const SDL_Vertex& v = s.vertices[static_cast<std::size_t>(index)];
+            Mix(hash, &v.position, sizeof v.position);
+            Mix(hash, &v.color, sizeof v.color);
+            Mix(hash, &v.tex_coord, sizeof v.tex_coord);
+        }
+    }
+    return hash;
+}
+
 }  // namespace
 
 int UIRenderer::Install(int order)
@@ -351,16 +459,35 @@ void UIRenderer::Submit()
     if (!Renderer::IsReady()) {
         return;
     }
-    for (const Batch& b : s.batches) {
+    const glm::ivec2 out = Renderer::OutputSize();
+    const SDL_Rect screen{0, 0, out.x, out.y};
+    const std::optional<std::size_t> cover = LastCover(s, screen);
+    const std::size_t first = cover.value_or(0);
+    s.stats.coveredCalls = static_cast<int>(first);
+    const std::optional<std::uint64_t> look = cover ? LookFrom(s, first, out) : std::nullopt;
+    KeptPicture& kept = s.kept;
+    if (look && kept.Restore(*look)) {
+        s.stats.keptPicture = true;
+        return;
+    }
+    for (std::size_t i = first; i < s.batches.size(); ++i) {
+        const Batch& b = s.batches[i];
         if (b.clipped) {
             Renderer::PushClipRect(b.clip);
         }
-        Renderer::DrawGeometry(b.texture, s.vertices,
-                               std::span<const int>(s.batchIndices).subspan(static_cast<std::size_t>(b.indexStart),
-                                                                            static_cast<std::size_t>(b.indexCount)));
+        Renderer::DrawGeometry(b.texture, s.vertices, IndicesOf(s, b));
         if (b.clipped) {
             Renderer::PopClipRect();
         }
+    }
+    // The same picture two frames running is kept for the frames that follow.
+    if (!look) {
+        kept.Forget();
+    } else if (*look == kept.look) {
+        kept.Keep();
+    } else {
+        kept.Forget();
+        kept.look = *look;
     }
 }
 

@@ -5,9 +5,11 @@
 #include <SDL2/SDL_surface.h>
 
 #include "UIFixture.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/AlphaGroup.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/RectMask.h"
 
 namespace uitest {
@@ -161,6 +163,160 @@ TEST_F(UIRenderTest, SlicedAndTiledImagesCoverTheirRectangleWithoutSeamsAtAnySca
             }
             EXPECT_EQ(differing, 0);
         }
+    }
+}
+
+// A picture painted pixel by pixel, whose pixels never change (so drawing may rely on what it holds).
+std::shared_ptr<eng::Sprite> PaintedSprite(int w, int h, SDL_Color (*paint)(int x, int y), eng::SpriteBorder border = {})
+{
+    struct Deleter {
+        void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
+    };
+    const std::unique_ptr<SDL_Surface, Deleter> pixels(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const SDL_Color c = paint(x, y);
+            auto* p = static_cast<Uint8*>(pixels->pixels) + y * pixels->pitch + x * 4;
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+            p[3] = c.a;
+        }
+    }
+    return eng::Sprite::Create(eng::Texture::FromSurface(pixels.get(), "painted", true), SDL_Rect{}, border, "painted");
+}
+
+TEST_F(UIRenderTest, SoftwareShortcutsDrawThePixelsBlendingWould)
+{
+    // Over a busy background, so any difference in blending shows: each case drawn the general way and with the
+    // shortcuts (one-colour regions as fills, opaque ones as plain copies) must give the same frame, at several
+    // scales, partly off screen and inside a mask.
+    auto* scaler = m_canvas->gameObject().AddComponent<eng::CanvasScaler>();
+    Image& background = Box(m_canvas->transform(), "Background", {400, 400}, {0, 0}, glm::vec4(1.0f));
+    background.SetSprite(WhiteSprite());
+    background.SetColor({0.9f, 0.6f, 0.3f, 0.8f});
+    Box(m_canvas->transform(), "Stripe", {30, 400}, {-20, 0}, {0.1f, 0.7f, 0.9f, 1.0f}).SetSprite(WhiteSprite());
+    RectTransform& mask = MakeElement(m_canvas->transform(), "Mask", {150, 120}, {10, 5});
+    mask.gameObject().AddComponent<eng::RectMask>();
+    Image& inside = Box(mask.transform(), "Inside", {81.3f, 43.7f}, {1.37f, -2.21f}, glm::vec4(1.0f));
+    Image& across = Box(m_canvas->transform(), "Across", {81.3f, 43.7f}, {-95.0f, 70.0f}, glm::vec4(1.0f));
+    auto gradient = [](int x, int y) {
+        return SDL_Color{static_cast<Uint8>(x * 9), static_cast<Uint8>(y * 13), static_cast<Uint8>(x * y), 255};
+    };
+    // Borders shaded row by row round a one-colour middle, so a stretch that reads past the middle would show.
+    auto framed = [](int x, int y) {
+        const bool middle = x >= 6 && x < 18 && y >= 6 && y < 18;
+        return middle ? SDL_Color{240, 220, 180, 255} : SDL_Color{static_cast<Uint8>(y * 10), 90, 200, 255};
+    };
+    struct Case {
+        const char* name;
+        std::shared_ptr<eng::Sprite> sprite;
+        Image::Type type;
+        glm::vec4 colour;
+        bool shortcut;  // whether a shortcut applies
+    };
+    const Case cases[] = {
+        {"one colour", PaintedSprite(8, 8, [](int, int) { return SDL_Color{200, 120, 40, 255}; }), Image::Type::Simple,
+         glm::vec4(1.0f), true},
+        {"one colour tinted", PaintedSprite(8, 8, [](int, int) { return SDL_Color{200, 120, 40, 255}; }), Image::Type::Simple,
+         {0.5f, 0.8f, 0.3f, 1.0f}, true},
+        {"one colour half transparent", PaintedSprite(8, 8, [](int, int) { return SDL_Color{200, 120, 40, 255}; }),
+         Image::Type::Simple, {1.0f, 1.0f, 1.0f, 0.5f}, false},
+        {"one colour invisible", PaintedSprite(8, 8, [](int, int) { return SDL_Color{10, 20, 30, 0}; }), Image::Type::Simple,
+         glm::vec4(1.0f), true},
+        {"opaque picture", PaintedSprite(24, 20, gradient), Image::Type::Simple, glm::vec4(1.0f), true},
+        {"opaque picture tinted", PaintedSprite(24, 20, gradient), Image::Type::Simple, {0.7f, 1.0f, 1.0f, 1.0f}, false},
+        {"nine-slice round one colour", PaintedSprite(24, 24, framed, {6, 6, 6, 6}), Image::Type::Sliced, glm::vec4(1.0f), true},
+    };
+    for (const float scale : {0.85f, 1.0f, 1.44f, 2.0f}) {
+        scaler->scaleFactor = scale;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale));
+            for (Image* image : {&inside, &across}) {
+                image->SetSprite(c.sprite);
+                image->SetType(c.type);
+                image->SetColor(c.colour);
+            }
+            eng::Renderer::SetSoftwareShortcuts(false);
+            Frame();
+            const std::vector<Uint32> expected = FramePixels();
+            eng::Renderer::SetSoftwareShortcuts(true);
+            const long before = eng::Renderer::SoftwareShortcutsTaken();
+            Frame();
+            EXPECT_EQ(eng::Renderer::SoftwareShortcutsTaken() > before, c.shortcut);
+            const std::vector<Uint32> drawn = FramePixels();
+            int differing = 0;
+            for (std::size_t i = 0; i < drawn.size(); ++i) {
+                differing += drawn[i] != expected[i] ? 1 : 0;
+            }
+            EXPECT_EQ(differing, 0);
+        }
+    }
+}
+
+TEST_F(UIRenderTest, AnOpaqueScreenAtRestIsKeptAndWhatItHidesIsNotDrawn)
+{
+    // Under an opaque picture over the whole screen, a box that would show if it were drawn; over it, a box whose
+    // colour changes and a label whose text does. Their pictures never change.
+    const std::shared_ptr<eng::Sprite> white = PaintedSprite(8, 8, [](int, int) { return SDL_Color{255, 255, 255, 255}; });
+    Image& under = Box(m_canvas->transform(), "Under", {200, 200}, {0, 0}, {1, 0, 0, 1});
+    under.SetSprite(white);
+    auto gradient = [](int x, int y) {
+        return SDL_Color{static_cast<Uint8>(x * 20), static_cast<Uint8>(y * 20), 90, 255};
+    };
+    Box(m_canvas->transform(), "Cover", {210, 210}, {0, 0}, glm::vec4(1.0f)).SetSprite(PaintedSprite(12, 12, gradient));
+    Image& over = Box(m_canvas->transform(), "Over", {40, 40}, {-50, 50}, {0, 0, 1, 1});
+    over.SetSprite(white);
+    RectTransform& text = MakeElement(m_canvas->transform(), "Text", {160, 40}, {0, -50});
+    auto* label = text.gameObject().AddComponent<eng::Label>();
+    label->SetFontSize(24);
+    label->SetText("Rest");
+
+    auto drawn = [] {
+        Frame();
+        return FramePixels();
+    };
+    const std::vector<Uint32> first = drawn();
+    EXPECT_FALSE(eng::UIRenderer::LastFrame().keptPicture);
+    EXPECT_GT(eng::UIRenderer::LastFrame().coveredCalls, 0);
+    EXPECT_EQ(drawn(), first);
+    EXPECT_FALSE(eng::UIRenderer::LastFrame().keptPicture) << "the second frame alike is the one kept";
+    // From the third frame alike on, the kept picture goes back, whatever was drawn under it.
+    Frame(1, {0, 255, 0, 255});
+    EXPECT_TRUE(eng::UIRenderer::LastFrame().keptPicture);
+    EXPECT_EQ(FramePixels(), first);
+    // A picture that may change without telling is never kept.
+    over.SetSprite(WhiteSprite());
+    Frame(3);
+    EXPECT_FALSE(eng::UIRenderer::LastFrame().keptPicture);
+    over.SetSprite(white);
+
+    struct Change {
+        const char* name;
+        void (*apply)(Image& over, eng::Label& label, Image& under);
+        bool shows;
+    };
+    const Change changes[] = {
+        {"a colour over the cover", [](Image& o, eng::Label&, Image&) { o.SetColor({1, 1, 0, 1}); }, true},
+        {"a text over the cover", [](Image&, eng::Label& l, Image&) { l.SetText("Moved"); }, true},
+        {"an element moved over the cover",
+         [](Image& o, eng::Label&, Image&) { o.rectTransform()->SetAnchoredPosition({-40, 40}); }, true},
+        {"a colour under the cover", [](Image&, eng::Label&, Image& u) { u.SetColor({0, 1, 1, 1}); }, false},
+    };
+    std::vector<Uint32> before = first;
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.name);
+        Frame(2);
+        c.apply(over, *label, under);
+        const std::vector<Uint32> after = drawn();
+        EXPECT_EQ(eng::UIRenderer::LastFrame().keptPicture, !c.shows);
+        EXPECT_EQ(after != before, c.shows);
+        // The picture is what drawing everything gives.
+        eng::Renderer::SetSoftwareShortcuts(false);
+        under.SetVerticesDirty();
+        EXPECT_EQ(drawn(), after);
+        eng::Renderer::SetSoftwareShortcuts(true);
+        before = after;
     }
 }
 
