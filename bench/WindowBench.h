@@ -1,6 +1,6 @@
 #pragma once
 
-// What the window benchmarks share: the first opening of a window (made from its template, opened and drawn
+// What the window benchmarks share: the managers the screens read, the first opening of a window (made from its template, opened and drawn
 // once), its reopening, and a headless run at a screen size in a data folder of its own.
 #include <benchmark/benchmark.h>
 
@@ -9,7 +9,19 @@
 #include <string_view>
 #include <system_error>
 
+#include <spdlog/spdlog.h>
+
+#include "Board/GeckoMgr.h"
 #include "Data/LocalSave.h"
+#include "Data/ObjectPool.h"
+#include "Data/RefDataMgr.h"
+#include "engine/core/Time.h"
+#include "Levels/ChallengeMgr.h"
+#include "Levels/LevelMgr.h"
+#include "Meta/CurrencyMgr.h"
+#include "Meta/LanguageMgr.h"
+#include "Meta/SettingsMgr.h"
+#include "Meta/ShopMgr.h"
 #include "engine/anim/Routines.h"
 #include "engine/anim/Tweens.h"
 #include "engine/core/World.h"
@@ -18,6 +30,28 @@
 #include "UI/Framework/WindowMgr.h"
 
 namespace bench {
+
+// The managers the windows read, started once in the order the game starts them, at this main level.
+inline void StartScreenManagers(int level)
+{
+    static bool started = false;
+    if (started) {
+        return;
+    }
+    started = true;
+    spdlog::set_level(spdlog::level::warn);
+    RefDataMgr::Instance().InitBasic();
+    LanguageMgr::Instance().Init();
+    ObjectPool::Instance().Init();
+    CurrencyMgr::Instance().Init();
+    ChallengeMgr::Instance().Init();
+    LevelMgr::Instance().Init();
+    LevelMgr::Instance().SetCurrentLevel(level);
+    ShopMgr::Instance().Init();
+    GeckoMgr::Instance().Init();
+    SettingsMgr::Instance().Init();
+    eng::Time::SetFixedStep(1.0 / 60.0);
+}
 
 // Every window and object gone, so the next opening makes its window from the template again.
 inline void ForgetWindows()

@@ -41,20 +41,7 @@ constexpr int LEVEL = 40;
 
 void StartManagers()
 {
-    static bool started = false;
-    if (started) {
-        return;
-    }
-    started = true;
-    spdlog::set_level(spdlog::level::warn);
-    RefDataMgr::Instance().InitBasic();
-    LanguageMgr::Instance().Init();
-    ObjectPool::Instance().Init();
-    LevelMgr::Instance().Init();
-    LevelMgr::Instance().SetCurrentLevel(LEVEL);
-    GeckoMgr::Instance().Init();
-    SettingsMgr::Instance().Init();
-    eng::Time::SetFixedStep(1.0 / 60.0);
+    bench::StartScreenManagers(LEVEL);
 }
 
 // Updates, then the world and the interface drawn, as the loop does.

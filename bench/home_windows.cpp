@@ -30,20 +30,7 @@ namespace {
 
 void StartManagers()
 {
-    static bool started = false;
-    if (started) {
-        return;
-    }
-    started = true;
-    RefDataMgr::Instance().InitBasic();
-    LanguageMgr::Instance().Init();
-    ObjectPool::Instance().Init();
-    ChallengeMgr::Instance().Init();
-    LevelMgr::Instance().Init();
-    LevelMgr::Instance().SetCurrentLevel(25);
-    GeckoMgr::Instance().Init();
-    SettingsMgr::Instance().Init();
-    eng::Time::SetFixedStep(1.0 / 60.0);
+    bench::StartScreenManagers(25);
 }
 
 void DrawFrame()

@@ -48,24 +48,8 @@ constexpr int SETTLE_FRAMES = 150;
 
 void StartManagers()
 {
-    static bool started = false;
-    if (started) {
-        return;
-    }
-    started = true;
-    spdlog::set_level(spdlog::level::warn);
-    RefDataMgr::Instance().InitBasic();
-    LanguageMgr::Instance().Init();
-    ObjectPool::Instance().Init();
-    CurrencyMgr::Instance().Init();
-    ChallengeMgr::Instance().Init();
-    LevelMgr::Instance().Init();
-    LevelMgr::Instance().SetCurrentLevel(LEVEL);
-    ShopMgr::Instance().Init();
-    GeckoMgr::Instance().Init();
-    SettingsMgr::Instance().Init();
+    bench::StartScreenManagers(LEVEL);
     MaskWindow::SetLoadingSource([] { return false; });
-    eng::Time::SetFixedStep(1.0 / 60.0);
 }
 
 // Updates and the interface drawn (the software renderer draws when its queue is flushed).
