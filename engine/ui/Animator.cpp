@@ -123,6 +123,21 @@ void Animator::Load(const nlohmann::json& s)
             AddParameter(UIJson::String(p, "name"), type, value);
         }
     }
+    // A template's states are read once and shared by every object made from it, known again by their text.
+    struct Read {
+        nlohmann::json text;
+        std::shared_ptr<const Graph> graph;
+    };
+    static std::map<const nlohmann::json*, Read> read;
+    const bool fresh = m_graph->states.empty() && m_graph->anyState.empty();
+    if (const auto known = read.find(&s); fresh && known != read.end() && known->second.text == s) {
+        m_graph = known->second.graph;
+        m_defaultState = UIJson::String(s, "defaultState", m_defaultState);
+        if (m_defaultState.empty() && !m_graph->states.empty()) {
+            m_defaultState = m_graph->states.front().name;
+        }
+        return;
+    }
     ClipMap clips;
     if (const auto c = s.find("clips"); c != s.end()) {
         // Clips written into a template are shared by every object made from it (a board makes thousands):
@@ -177,6 +192,24 @@ void Animator::Load(const nlohmann::json& s)
         }
     }
     m_defaultState = UIJson::String(s, "defaultState", m_defaultState);
+    if (fresh) {
+        read[&s] = Read{s, m_graph};
+    }
+}
+
+const std::shared_ptr<const Animator::Graph>& Animator::NoGraph()
+{
+    static const std::shared_ptr<const Graph> none = std::make_shared<const Graph>();
+    return none;
+}
+
+Animator::Graph& Animator::EditGraph()
+{
+    if (m_graph.use_count() > 1) {
+        m_graph = std::make_shared<const Graph>(*m_graph);
+    }
+    // Held by this animator alone: made above, or copied for it earlier.
+    return const_cast<Graph&>(*m_graph);
 }
 
 void Animator::AddParameter(std::string name, ParameterType type, float defaultValue)
@@ -204,10 +237,10 @@ void Animator::AddState(State state)
     if (m_defaultState.empty()) {
         m_defaultState = state.name;
     }
-    m_states.push_back(std::move(state));
+    EditGraph().states.push_back(std::move(state));
 }
 
-void Animator::AddAnyStateTransition(Transition transition) { m_anyState.push_back(std::move(transition)); }
+void Animator::AddAnyStateTransition(Transition transition) { EditGraph().anyState.push_back(std::move(transition)); }
 
 void Animator::SetDefaultState(std::string name) { m_defaultState = std::move(name); }
 
@@ -228,8 +261,8 @@ const Animator::Parameter* Animator::Find(std::string_view name) const
 
 int Animator::FindState(std::string_view name) const
 {
-    for (std::size_t i = 0; i < m_states.size(); ++i) {
-        if (m_states[i].name == name) {
+    for (std::size_t i = 0; i < states().size(); ++i) {
+        if (states()[i].name == name) {
             return static_cast<int>(i);
         }
     }
@@ -241,14 +274,14 @@ bool Animator::HasState(std::string_view name) const { return FindState(name) >=
 void Animator::Awake()
 {
     CapturePose();
-    if (m_current < 0 && !m_states.empty()) {
+    if (m_current < 0 && !states().empty()) {
         Enter(std::max(0, FindState(m_defaultState)), 0.0f);
     }
 }
 
 void Animator::OnEnable()
 {
-    if (m_wasDisabled && !keepStateOnDisable && !m_states.empty()) {
+    if (m_wasDisabled && !keepStateOnDisable && !states().empty()) {
         for (Parameter& p : m_parameters) {
             p.value = p.defaultValue;
         }
@@ -280,7 +313,7 @@ void Animator::CapturePose()
         return;
     }
     m_poseCaptured = true;
-    for (const State& s : m_states) {
+    for (const State& s : states()) {
         if (!s.clip) {
             continue;
         }
@@ -307,7 +340,7 @@ void Animator::CapturePose()
 void Animator::Enter(int state, float normalizedTime)
 {
     m_current = state;
-    const State& s = m_states[static_cast<std::size_t>(state)];
+    const State& s = states()[static_cast<std::size_t>(state)];
     const float length = s.clip ? s.clip->length : 0.0f;
     m_time = std::max(0.0f, normalizedTime) * length;
     m_ended = false;
@@ -328,7 +361,7 @@ void Animator::Sample(float time)
     if (m_current < 0) {
         return;
     }
-    const State& s = m_states[static_cast<std::size_t>(m_current)];
+    const State& s = states()[static_cast<std::size_t>(m_current)];
     if (!s.clip) {
         return;
     }
@@ -396,7 +429,7 @@ int Animator::GetInteger(std::string_view n) const { return static_cast<int>(std
 const std::string& Animator::GetCurrentState() const
 {
     static const std::string NONE;
-    return m_current < 0 ? NONE : m_states[static_cast<std::size_t>(m_current)].name;
+    return m_current < 0 ? NONE : states()[static_cast<std::size_t>(m_current)].name;
 }
 
 float Animator::normalizedTime() const
@@ -404,7 +437,7 @@ float Animator::normalizedTime() const
     if (m_current < 0) {
         return 0.0f;
     }
-    const State& s = m_states[static_cast<std::size_t>(m_current)];
+    const State& s = states()[static_cast<std::size_t>(m_current)];
     return s.clip && s.clip->length > 0.0f ? m_time / s.clip->length : 1.0f;
 }
 
@@ -413,7 +446,7 @@ bool Animator::IsPlaying() const
     if (m_current < 0) {
         return false;
     }
-    const State& s = m_states[static_cast<std::size_t>(m_current)];
+    const State& s = states()[static_cast<std::size_t>(m_current)];
     return s.clip && (s.clip->loop || !m_ended);
 }
 
@@ -427,7 +460,7 @@ void Animator::Rebind()
     for (Parameter& p : m_parameters) {
         p.value = p.defaultValue;
     }
-    if (!m_states.empty()) {
+    if (!states().empty()) {
         Enter(std::max(0, FindState(m_defaultState)), 0.0f);
     }
 }
@@ -478,14 +511,14 @@ bool Animator::TryTransitions()
         Enter(target, 0.0f);
         return true;
     };
-    for (const Transition& t : m_anyState) {
+    for (const Transition& t : m_graph->anyState) {
         if (take(t)) {
             return true;
         }
     }
     // A copy of the index: Enter replaces the current state.
     const std::size_t current = static_cast<std::size_t>(m_current);
-    for (const Transition& t : m_states[current].transitions) {
+    for (const Transition& t : states()[current].transitions) {
         if (take(t)) {
             return true;
         }
@@ -495,7 +528,7 @@ bool Animator::TryTransitions()
 
 void Animator::FireEvents(float from, float to, bool includeFrom)
 {
-    const State& s = m_states[static_cast<std::size_t>(m_current)];
+    const State& s = states()[static_cast<std::size_t>(m_current)];
     if (!s.clip || s.clip->events.empty() || to < from) {
         return;
     }
@@ -538,13 +571,13 @@ void Animator::FireEvents(float from, float to, bool includeFrom)
 void Animator::Evaluate(float seconds)
 {
     if (m_current < 0) {
-        if (m_states.empty()) {
+        if (states().empty()) {
             return;
         }
         Enter(std::max(0, FindState(m_defaultState)), 0.0f);
     }
     const int state = m_current;
-    const State& s = m_states[static_cast<std::size_t>(state)];
+    const State& s = states()[static_cast<std::size_t>(state)];
     const float from = m_time;
     m_time += seconds * s.speed;
     const bool fresh = m_fresh;

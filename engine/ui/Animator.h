@@ -129,9 +129,18 @@ private:
     GameObject* Resolve(const std::string& path);
     void CapturePose();
 
+    // The states and their transitions never change once read, so every animator made from one template
+    // shares them (a board holds thousands); building in code copies them first when they are shared.
+    struct Graph {
+        std::vector<State> states;
+        std::vector<Transition> anyState;
+    };
+    static const std::shared_ptr<const Graph>& NoGraph();
+    Graph& EditGraph();
+    const std::vector<State>& states() const { return m_graph->states; }
+
     std::vector<Parameter> m_parameters;
-    std::vector<State> m_states;
-    std::vector<Transition> m_anyState;
+    std::shared_ptr<const Graph> m_graph = NoGraph();
     std::string m_defaultState;
     int m_current = -1;
     float m_time = 0.0f;

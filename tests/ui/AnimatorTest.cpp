@@ -64,8 +64,8 @@ protected:
     void SetUp() override
     {
         UITest::SetUp();
-        const auto node = std::make_shared<const nlohmann::json>(nlohmann::json::parse(WINDOW));
-        m_root = eng::Prefab::Instantiate(node, nullptr);
+        m_node = std::make_shared<const nlohmann::json>(nlohmann::json::parse(WINDOW));
+        m_root = eng::Prefab::Instantiate(m_node, nullptr);
         ASSERT_NE(m_root, nullptr);
         m_animator = m_root->GetComponent<Animator>();
         m_icon = &m_root->transform().Find("Icon")->gameObject();
@@ -76,6 +76,7 @@ protected:
     // Frames of 1/60 s until the time has passed.
     static void Run(float seconds) { Frame(static_cast<int>(std::lround(seconds * 60.0f))); }
 
+    std::shared_ptr<const nlohmann::json> m_node;
     eng::GameObject* m_root = nullptr;
     eng::GameObject* m_icon = nullptr;
     Animator* m_animator = nullptr;
@@ -144,6 +145,38 @@ TEST_F(AnimatorTest, ParametersDriveTransitions)
     EXPECT_FLOAT_EQ(m_root->GetComponent<eng::AlphaGroup>()->alpha, 0.0f);
     // Every state that is not a loop ends, whether or not it is left then (Big has no clip at all).
     EXPECT_EQ(m_ended, (std::vector<std::string>{"Move", "Big", "Warn", "Close", "Hidden"}));
+}
+
+TEST_F(AnimatorTest, CopiesOfOneTemplateShareStatesButNotTheirPlayOrWhatCodeAdds)
+{
+    eng::GameObject* other = eng::Prefab::Instantiate(m_node, nullptr);
+    ASSERT_NE(other, nullptr);
+    Animator* copy = other->GetComponent<Animator>();
+    EXPECT_EQ(copy->GetCurrentState(), "Show");  // the template's default state, with the states read once
+    m_animator->Play("Idle");
+    copy->Play("Idle");
+    m_animator->SetTrigger("Close");
+    Run(0.05f);
+    EXPECT_EQ(m_animator->GetCurrentState(), "Close");
+    EXPECT_EQ(copy->GetCurrentState(), "Idle");
+    EXPECT_FALSE(copy->GetBool("Close"));
+
+    // A state built in code belongs to that animator alone, and the next copy is made as the template says.
+    copy->AddState(Animator::State{"Extra", nullptr, 1.0f, {}});
+    copy->AddAnyStateTransition(Animator::Transition{"Extra", {{"Move", Animator::ConditionMode::If, 0.0f}}, {}});
+    copy->SetBool("Move", true);
+    m_animator->SetBool("Move", true);
+    Run(0.05f);
+    EXPECT_EQ(copy->GetCurrentState(), "Extra");
+    EXPECT_TRUE(copy->HasState("Extra"));
+    EXPECT_FALSE(m_animator->HasState("Extra"));
+    EXPECT_EQ(m_animator->GetCurrentState(), "Close");  // nothing of the copy's reaches it
+    eng::GameObject* third = eng::Prefab::Instantiate(m_node, nullptr);
+    ASSERT_NE(third, nullptr);
+    EXPECT_FALSE(third->GetComponent<Animator>()->HasState("Extra"));
+    EXPECT_TRUE(third->GetComponent<Animator>()->HasState("Big"));
+    eng::GameObject::Destroy(other);
+    eng::GameObject::Destroy(third);
 }
 
 TEST_F(AnimatorTest, PlayRestartsAStateAndRebindRestoresThePose)
