@@ -1,5 +1,6 @@
 #include "BattleScreensFixture.h"
 
+#include "support/LogCapture.h"
 #include "UI/Framework/QZMsgTipWindow.h"
 
 namespace screens_test {
@@ -28,6 +29,25 @@ TEST_F(AdvertTest, ARewardedAdvertPaysOnceAndOnlyWhenWatchedToTheEnd)
     EXPECT_FALSE(IsOpen("DesktopAdWindow"));
     Run(6.0);
     EXPECT_EQ(paid, 1);
+}
+
+// The window drives its parts through the controls it looks up by path in the shipped template; a part
+// that is there without its control (a call to action without a button) left the advert half dead.
+TEST_F(AdvertTest, TheShippedTemplateGivesTheAdvertEveryControlItDrives)
+{
+    const LogCapture log;
+    int paid = 0;
+    Ads().ShowRewardAD(AdType::MoveTip, [&] { ++paid; });
+    ASSERT_TRUE(Advert().Showing());
+    EXPECT_FALSE(log.HasError()) << log.Text();
+    EXPECT_EQ(Text(Advert(), "Root/BtnClose/Countdown/txtCount"), "5");
+    Click(Advert(), "Root/Card/Play");
+    EXPECT_TRUE(log.Contains("clicked")) << "the call to action reports its click";
+    Run(1.0);
+    Click(Advert(), "Root/BtnClose");
+    Run(0.5);
+    EXPECT_FALSE(Advert().Showing()) << "the close button ends it";
+    EXPECT_EQ(paid, 0);
 }
 
 TEST_F(AdvertTest, ARewardedAdvertClosedEarlyPaysNothingNowOrLater)

@@ -63,13 +63,22 @@ bool DesktopAdWindow::Present(const Quorzy::AdImpression& advert, bool rewarded,
 
 void DesktopAdWindow::InitCtrl()
 {
-    btnClose = Util::GetChildControl<eng::Button>(&gameObject(), "Root/BtnClose");
-    txtCount = Util::GetChildControl<eng::Label>(&gameObject(), "Root/BtnClose/Countdown/txtCount");
-    txtHint = Util::GetChildControl<eng::Label>(&gameObject(), "Root/Hint/txtHint");
-    imgProgress = Util::GetChildControl<eng::Image>(&gameObject(), "Root/Progress/fill");
-    btnPlay = Util::GetChildControl<eng::Button>(&gameObject(), "Root/Card/Play");
-    if (!btnClose || !btnPlay || !txtCount || !txtHint || !imgProgress) {
-        spdlog::error("DesktopAdWindow: the advert template lacks its close button, countdown, hint or bar");
+    std::string missing;
+    const auto find = [&]<class Control>(eng::Ref<Control>& ref, const char* path) {
+        ref = Util::GetChildControl<Control>(&gameObject(), path);
+        if (!ref) {
+            missing += missing.empty() ? "" : ", ";
+            missing += path;
+        }
+    };
+    find(btnClose, "Root/BtnClose");
+    find(txtCount, "Root/BtnClose/Countdown/txtCount");
+    find(txtHint, "Root/Hint/txtHint");
+    find(imgProgress, "Root/Progress/fill");
+    find(btnPlay, "Root/Card/Play");
+    if (!missing.empty()) {
+        // Named by path: the part is there but without its control as often as it is not there at all.
+        spdlog::error("DesktopAdWindow: the advert template lacks the controls at {}", missing);
     }
 }
 
