@@ -1,8 +1,10 @@
 // The main thread's cost of analytics: one event to each of the four services (a design event, an
 // app-analytics event, an attribution event, a social event), each a JSON line in its service's file and a
-// row in the delivery outbox, with the game's own logging on. Logged outside a game step the rows wait for
-// the end-of-frame commit, which each iteration includes; inside a step they join the step's commit,
-// which is included too.
+// row in the delivery outbox, with the game's own logging on. Logged outside a game step the events go to
+// the writer at the end of the frame, which each iteration includes; the writer then commits them and
+// appends the lines on its own thread, which the iteration waits for off the clock (a frame later it has
+// long finished). The "Written" cases wait on the clock and count the CPU time of every thread: the whole
+// work. Inside a step the rows join the step's commit on the main thread, which is included too.
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -65,6 +67,27 @@ void OneEventToAllFourServices(int i)
     SDKBundle::TrackSocialCustomEvent("level_done", "level", i);
 }
 
+Quorzy::AnalyticsSink& Sink() { return Quorzy::AnalyticsSink::Instance(); }
+
+// The end of the frame; then, off the clock, the writer catches up.
+void EndFrame(benchmark::State& state)
+{
+    Sink().Flush();
+    state.PauseTiming();
+    Sink().Drain();
+    state.ResumeTiming();
+}
+
+// The frame's end and the pause around the writer's catching up, without events: what the clock adds.
+void BM_EndOfAFrameWithoutEvents(benchmark::State& state)
+{
+    static Services services;
+    for (auto _ : state) {
+        EndFrame(state);
+    }
+}
+BENCHMARK(BM_EndOfAFrameWithoutEvents);
+
 // One event to one service (0 progression, 1 app analytics, 2 attribution, 3 social) and the frame's end.
 void BM_AnalyticsEventOneService(benchmark::State& state)
 {
@@ -79,7 +102,7 @@ void BM_AnalyticsEventOneService(benchmark::State& state)
         case 2: SDKBundle::TrackAttributionCustomEvent("level_Total_Count"); break;
         default: SDKBundle::TrackSocialCustomEvent("level_done", "level", i); break;
         }
-        Quorzy::AnalyticsSink::Instance().Flush();
+        EndFrame(state);
     }
 }
 BENCHMARK(BM_AnalyticsEventOneService)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
@@ -90,14 +113,42 @@ void BM_AnalyticsEventAllFourServices(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         OneEventToAllFourServices(++i);
-        Quorzy::AnalyticsSink::Instance().Flush();  // the end of the frame
+        EndFrame(state);
     }
     state.SetItemsProcessed(state.iterations() * 4);
 }
 BENCHMARK(BM_AnalyticsEventAllFourServices)->Unit(benchmark::kMicrosecond);
 
+// The same frame until its events are in the outbox and the files, every thread's CPU time counted.
+void BM_AnalyticsEventAllFourServicesWritten(benchmark::State& state)
+{
+    static Services services;
+    int i = 0;
+    for (auto _ : state) {
+        OneEventToAllFourServices(++i);
+        Sink().Drain();
+    }
+    state.SetItemsProcessed(state.iterations() * 4);
+}
+BENCHMARK(BM_AnalyticsEventAllFourServicesWritten)->MeasureProcessCPUTime()->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// A build without threads: the frame's end commits and appends on the main thread.
+void BM_AnalyticsEventAllFourServicesWithoutThreads(benchmark::State& state)
+{
+    static Services services;
+    Sink().SetBackgroundWriting(false);
+    int i = 0;
+    for (auto _ : state) {
+        OneEventToAllFourServices(++i);
+        Sink().Flush();
+    }
+    Sink().SetBackgroundWriting(true);
+    state.SetItemsProcessed(state.iterations() * 4);
+}
+BENCHMARK(BM_AnalyticsEventAllFourServicesWithoutThreads)->Unit(benchmark::kMicrosecond);
+
 // A frame with N events, each to the next of the four services, and the frame's end: what one event costs
-// when the end-of-frame commit and flushes are shared.
+// when the frame's end is shared.
 void BM_AnalyticsEventsInOneFrame(benchmark::State& state)
 {
     static Services services;
@@ -107,7 +158,7 @@ void BM_AnalyticsEventsInOneFrame(benchmark::State& state)
         for (int n = 0; n < events; n += 4) {
             OneEventToAllFourServices(++i);
         }
-        Quorzy::AnalyticsSink::Instance().Flush();
+        EndFrame(state);
     }
     state.SetItemsProcessed(state.iterations() * events);
 }
@@ -118,12 +169,35 @@ void BM_AnalyticsEventAllFourServicesInOneStep(benchmark::State& state)
     static Services services;
     int i = 0;
     for (auto _ : state) {
-        const eng::Prefs::Transaction step;
-        OneEventToAllFourServices(++i);
+        {
+            const eng::Prefs::Transaction step;
+            OneEventToAllFourServices(++i);
+        }
+        EndFrame(state);
     }
     state.SetItemsProcessed(state.iterations() * 4);
 }
 BENCHMARK(BM_AnalyticsEventAllFourServicesInOneStep)->Unit(benchmark::kMicrosecond);
+
+// A game step that saves one value, without (0) and with (1) the four events: the events' share of a step
+// that commits anyway.
+void BM_GameStep(benchmark::State& state)
+{
+    static Services services;
+    int i = 0;
+    const bool events = state.range(0) != 0;
+    for (auto _ : state) {
+        {
+            const eng::Prefs::Transaction step;
+            eng::Prefs::SetInt("bench_step", ++i);
+            if (events) {
+                OneEventToAllFourServices(i);
+            }
+        }
+        EndFrame(state);
+    }
+}
+BENCHMARK(BM_GameStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

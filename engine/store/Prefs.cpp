@@ -4,6 +4,7 @@
 #include <ctime>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <system_error>
 #include <utility>
@@ -302,7 +303,6 @@ struct State {
     Prefs::Storage storage = Prefs::Storage::Memory;
     std::string problem;
     bool memoryFailed = false;
-    int transactionDepth = 0;
     bool transactionOpen = false;  // BEGIN succeeded on the current connection
     sqlite3_int64 changesAtBegin = 0;
     std::uint64_t commits = 0;
@@ -314,6 +314,18 @@ State& TheState()
     static State state;
     return state;
 }
+
+// The connection and the state above are shared by every thread that uses the store. A Transaction holds
+// the lock for its whole scope, so another thread's writes wait for the step instead of joining it.
+std::recursive_mutex& StoreMutex()
+{
+    static std::recursive_mutex mutex;
+    return mutex;
+}
+using StoreLock = std::lock_guard<std::recursive_mutex>;
+
+// Only the thread holding a Transaction counts as inside one.
+thread_local int t_transactionDepth = 0;
 
 std::optional<Connection> ConnectMemory()
 {
@@ -467,12 +479,21 @@ std::optional<Connection> ReadableCopy(const fs::path& file, std::string& proble
 
 }  // namespace
 
-Prefs::Storage Prefs::CurrentStorage() { return TheState().storage; }
+Prefs::Storage Prefs::CurrentStorage()
+{
+    const StoreLock lock(StoreMutex());
+    return TheState().storage;
+}
 
-const std::string& Prefs::Problem() { return TheState().problem; }
+const std::string& Prefs::Problem()
+{
+    const StoreLock lock(StoreMutex());
+    return TheState().problem;
+}
 
 bool Prefs::Open(const fs::path& dbFile)
 {
+    const StoreLock lock(StoreMutex());
     State& state = TheState();
     state.transactionOpen = false;
     state.conn.reset();
@@ -523,6 +544,7 @@ bool Prefs::Open(const fs::path& dbFile)
 
 void Prefs::Close()
 {
+    const StoreLock lock(StoreMutex());
     State& state = TheState();
     if (state.transactionOpen && state.conn) {
         Exec(state.conn->db.get(), "COMMIT");
@@ -534,15 +556,21 @@ void Prefs::Close()
     state.problem.clear();
 }
 
-const fs::path& Prefs::File() { return TheState().file; }
+const fs::path& Prefs::File()
+{
+    const StoreLock lock(StoreMutex());
+    return TheState().file;
+}
 
 void Prefs::SetInt(std::string_view key, std::int32_t value)
 {
+    const StoreLock lock(StoreMutex());
     Write(key, Kind::Int, [value](sqlite3_stmt* stmt) { sqlite3_bind_int(stmt, 3, value); });
 }
 
 std::int32_t Prefs::GetInt(std::string_view key, std::int32_t defaultValue)
 {
+    const StoreLock lock(StoreMutex());
     const auto value = Read<std::int32_t>(key, Kind::Int, [](sqlite3_stmt* stmt) {
         return static_cast<std::int32_t>(sqlite3_column_int(stmt, 1));
     });
@@ -551,12 +579,14 @@ std::int32_t Prefs::GetInt(std::string_view key, std::int32_t defaultValue)
 
 void Prefs::SetFloat(std::string_view key, float value)
 {
+    const StoreLock lock(StoreMutex());
     // SQLite keeps NaN as NULL; the float kind reads NULL back as NaN.
     Write(key, Kind::Float, [value](sqlite3_stmt* stmt) { sqlite3_bind_double(stmt, 3, value); });
 }
 
 float Prefs::GetFloat(std::string_view key, float defaultValue)
 {
+    const StoreLock lock(StoreMutex());
     const auto value = Read<float>(key, Kind::Float, [](sqlite3_stmt* stmt) {
         if (sqlite3_column_type(stmt, 1) == SQLITE_NULL) {
             return std::numeric_limits<float>::quiet_NaN();
@@ -568,11 +598,13 @@ float Prefs::GetFloat(std::string_view key, float defaultValue)
 
 void Prefs::SetString(std::string_view key, std::string_view value)
 {
+    const StoreLock lock(StoreMutex());
     Write(key, Kind::String, [value](sqlite3_stmt* stmt) { BindText(stmt, 3, value); });
 }
 
 std::string Prefs::GetString(std::string_view key, std::string_view defaultValue)
 {
+    const StoreLock lock(StoreMutex());
     auto value = Read<std::string>(key, Kind::String, [](sqlite3_stmt* stmt) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
         return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, 1))) : std::string();
@@ -582,12 +614,14 @@ std::string Prefs::GetString(std::string_view key, std::string_view defaultValue
 
 bool Prefs::HasKey(std::string_view key)
 {
+    const StoreLock lock(StoreMutex());
     Connection* c = Current();
     return c && StepKey(c->has.get(), key, c->db.get(), "looking up");
 }
 
 void Prefs::DeleteKey(std::string_view key)
 {
+    const StoreLock lock(StoreMutex());
     if (Connection* c = Current()) {
         StepKey(c->remove.get(), key, c->db.get(), "deleting");
         AfterChange(c->db.get());
@@ -596,6 +630,7 @@ void Prefs::DeleteKey(std::string_view key)
 
 void Prefs::DeleteAll()
 {
+    const StoreLock lock(StoreMutex());
     Connection* c = Current();
     if (!c) {
         return;
@@ -612,10 +647,15 @@ namespace {
 std::uint64_t g_saveCount = 0;
 }
 
-std::uint64_t Prefs::SaveCount() { return g_saveCount; }
+std::uint64_t Prefs::SaveCount()
+{
+    const StoreLock lock(StoreMutex());
+    return g_saveCount;
+}
 
 void Prefs::Save()
 {
+    const StoreLock lock(StoreMutex());
     ++g_saveCount;
     Connection* c = Current();
     if (!c || !c->onFile) {
@@ -629,8 +669,9 @@ void Prefs::Save()
 
 Prefs::Transaction::Transaction()
 {
+    StoreMutex().lock();  // held until the scope ends
     State& state = TheState();
-    if (state.transactionDepth++ > 0) {
+    if (t_transactionDepth++ > 0) {
         return;
     }
     Connection* c = Current();
@@ -647,8 +688,11 @@ Prefs::Transaction::Transaction()
 
 Prefs::Transaction::~Transaction()
 {
+    struct Release {
+        ~Release() { StoreMutex().unlock(); }
+    } release;
     State& state = TheState();
-    if (--state.transactionDepth > 0 || !state.transactionOpen) {
+    if (--t_transactionDepth > 0 || !state.transactionOpen) {
         return;
     }
     state.transactionOpen = false;
@@ -667,14 +711,23 @@ Prefs::Transaction::~Transaction()
     }
 }
 
-bool Prefs::InTransaction() { return TheState().transactionDepth > 0; }
+bool Prefs::InTransaction() { return t_transactionDepth > 0; }
 
-std::uint64_t Prefs::CommitCount() { return TheState().commits; }
+std::uint64_t Prefs::CommitCount()
+{
+    const StoreLock lock(StoreMutex());
+    return TheState().commits;
+}
 
-void Prefs::SetCommitHook(CommitHook hook) { TheState().commitHook = std::move(hook); }
+void Prefs::SetCommitHook(CommitHook hook)
+{
+    const StoreLock lock(StoreMutex());
+    TheState().commitHook = std::move(hook);
+}
 
 void Prefs::QueuePush(std::string_view queue, std::string_view payload)
 {
+    const StoreLock lock(StoreMutex());
     Connection* c = Current();
     if (!c) {
         return;
@@ -690,14 +743,11 @@ void Prefs::QueuePush(std::string_view queue, std::string_view payload)
     AfterChange(c->db.get());
 }
 
-std::vector<Prefs::QueuedItem> Prefs::QueuePeek(std::string_view queue, std::size_t max)
+namespace {
+
+std::vector<Prefs::QueuedItem> ReadItems(sqlite3_stmt* stmt, std::string_view queue, std::size_t max, sqlite3* db)
 {
-    std::vector<QueuedItem> items;
-    Connection* c = Current();
-    if (!c || max == 0) {
-        return items;
-    }
-    sqlite3_stmt* stmt = c->queuePeek.get();
+    std::vector<Prefs::QueuedItem> items;
     const StmtUse use(stmt);
     BindText(stmt, 1, queue);
     sqlite3_bind_int64(stmt, 2, static_cast<sqlite3_int64>(std::min<std::size_t>(max, 1u << 30)));
@@ -709,13 +759,41 @@ std::vector<Prefs::QueuedItem> Prefs::QueuePeek(std::string_view queue, std::siz
                               : std::string()});
     }
     if (rc != SQLITE_DONE) {
-        LogFailure("reading the queue", queue, c->db.get());
+        LogFailure("reading the queue", queue, db);
     }
     return items;
 }
 
+}  // namespace
+
+std::vector<Prefs::QueuedItem> Prefs::QueuePeek(std::string_view queue, std::size_t max)
+{
+    const StoreLock lock(StoreMutex());
+    Connection* c = Current();
+    if (!c || max == 0) {
+        return {};
+    }
+    return ReadItems(c->queuePeek.get(), queue, max, c->db.get());
+}
+
+std::vector<Prefs::QueuedItem> Prefs::QueuePeekNewest(std::string_view queue, std::size_t max)
+{
+    const StoreLock lock(StoreMutex());
+    Connection* c = Current();
+    StmtPtr stmt;
+    if (!c || max == 0 ||
+        Prepare(c->db.get(),
+                "SELECT seq, payload FROM (SELECT seq, payload FROM queue WHERE name = ?1 ORDER BY seq DESC LIMIT ?2) "
+                "ORDER BY seq",
+                stmt) != SQLITE_OK) {
+        return {};
+    }
+    return ReadItems(stmt.get(), queue, max, c->db.get());
+}
+
 void Prefs::QueueRemove(std::string_view queue, std::int64_t firstSeq, std::int64_t lastSeq)
 {
+    const StoreLock lock(StoreMutex());
     Connection* c = Current();
     if (!c) {
         return;
@@ -734,6 +812,7 @@ void Prefs::QueueRemove(std::string_view queue, std::int64_t firstSeq, std::int6
 
 std::size_t Prefs::QueueSize(std::string_view queue)
 {
+    const StoreLock lock(StoreMutex());
     Connection* c = Current();
     if (!c) {
         return 0;
@@ -750,6 +829,7 @@ std::size_t Prefs::QueueSize(std::string_view queue)
 
 std::vector<std::string> Prefs::QueueNames()
 {
+    const StoreLock lock(StoreMutex());
     std::vector<std::string> names;
     Connection* c = Current();
     StmtPtr stmt;
@@ -765,6 +845,7 @@ std::vector<std::string> Prefs::QueueNames()
 
 std::vector<Prefs::Entry> Prefs::Entries()
 {
+    const StoreLock lock(StoreMutex());
     std::vector<Entry> entries;
     Connection* c = Current();
     if (!c) {

@@ -18,7 +18,8 @@ namespace eng {
 // Backed by SQLite in WAL mode: every Set is its own committed transaction, so a process killed
 // right after it loses nothing; Save() checkpoints the log into the database file. Until Open is
 // called (tools, unit tests) the store lives in memory. Failures are logged and never thrown: the
-// game goes on without the value. Main thread only.
+// game goes on without the value. Any thread may use it: calls are serialised, and a Transaction keeps the
+// store to its own thread until it ends (others wait).
 class Prefs {
 public:
     // Where the values live.
@@ -68,7 +69,7 @@ public:
         Transaction(const Transaction&) = delete;
         Transaction& operator=(const Transaction&) = delete;
     };
-    // True while a Transaction scope is open.
+    // True while a Transaction scope is open on the calling thread.
     static bool InTransaction();
 
     // Commits that changed the store since the process started: each write or deletion outside a
@@ -87,6 +88,8 @@ public:
     static void QueuePush(std::string_view queue, std::string_view payload);
     // The oldest items, at most max of them.
     static std::vector<QueuedItem> QueuePeek(std::string_view queue, std::size_t max);
+    // The newest items, at most max of them, oldest first.
+    static std::vector<QueuedItem> QueuePeekNewest(std::string_view queue, std::size_t max);
     // Removes the items whose seq lies in [firstSeq, lastSeq].
     static void QueueRemove(std::string_view queue, std::int64_t firstSeq, std::int64_t lastSeq);
     static std::size_t QueueSize(std::string_view queue);

@@ -1,5 +1,7 @@
 #include "Services/CrashCallBack.h"
 
+#include <chrono>
+
 #include <spdlog/spdlog.h>
 
 #include "engine/store/Prefs.h"
@@ -20,9 +22,16 @@ void CrashCallBack::Init() { DesktopCrashHandler::Init(); }
 
 void CrashCallBack::CarshInitCallBack() { spdlog::info("【CrashCallBack :InitCarshCallBack"); }
 
+namespace {
+
+// A crash may come while the analytics writer itself is stuck; it gets a moment, not forever.
+constexpr std::chrono::milliseconds WRITER_GRACE{500};
+
+}  // namespace
+
 void CrashCallBack::CarshCallBack()
 {
-    AnalyticsSink::Instance().Flush();
+    AnalyticsSink::Instance().Drain(WRITER_GRACE);
     eng::Prefs::Save();
     spdlog::error("【CrashCallBack :CarshCallBack");
     spdlog::default_logger_raw()->flush();
@@ -30,7 +39,7 @@ void CrashCallBack::CarshCallBack()
 
 void CrashCallBack::CarshHandle()
 {
-    AnalyticsSink::Instance().Flush();
+    AnalyticsSink::Instance().Drain(WRITER_GRACE);
     eng::Prefs::Save();
     spdlog::error("【CrashCallBack :CarshHandle");
     spdlog::default_logger_raw()->flush();

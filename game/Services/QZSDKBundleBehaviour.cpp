@@ -288,7 +288,7 @@ void QZSDKBundleBehaviour::Update()
 void QZSDKBundleBehaviour::LateUpdate()
 {
     if (!m_duplicate) {
-        // The frame's events logged outside a game step, in one commit.
+        // The frame's events go to the writer: those outside a game step reach the outbox in one commit.
         AnalyticsSink::Instance().Flush();
     }
 }
@@ -365,7 +365,7 @@ void QZSDKBundleBehaviour::OnApplicationQuit()
 {
     if (!m_duplicate) {
         // What has not reached the server waits in the outbox for the next launch.
-        AnalyticsSink::Instance().Flush();
+        AnalyticsSink::Instance().Drain();
         AnalyticsDelivery::Instance().Stop();
     }
 }
@@ -377,7 +377,7 @@ void QZSDKBundleBehaviour::OnApplicationFocus(bool hasFocus)
     }
     if (!hasFocus) {
         m_lostFocus = true;
-        AnalyticsSink::Instance().Flush();
+        AnalyticsSink::Instance().Drain();  // a phone may end a game in the background without a word
         return;
     }
     if (m_lostFocus) {

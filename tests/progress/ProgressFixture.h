@@ -62,7 +62,7 @@ protected:
     // Every analytics line written so far, of all services, in order.
     std::vector<nlohmann::json> AnalyticsLines() const
     {
-        Quorzy::AnalyticsSink::Instance().Flush();
+        Quorzy::AnalyticsSink::Instance().Drain();
         return Quorzy::AnalyticsPrinter::ReadAll(m_analyticsDir);
     }
 

@@ -33,8 +33,8 @@ protected:
     {
         std::vector<std::string> ids;
         for (int i = 0; i < count; ++i) {
-            const auto line = nlohmann::json::parse(
-                AnalyticsSink::Instance().Write(AnalyticsSink::APP, prefix + std::to_string(i), {{"i", i}}));
+            const auto line = nlohmann::json::parse(AnalyticsSink::Instance().Write(
+                AnalyticsSink::APP, prefix + std::to_string(i), [i](Quorzy::AnalyticsValues& v) { v.Add("i", i); }));
             ids.push_back(line.at("id"));
         }
         return ids;
@@ -54,7 +54,8 @@ protected:
 
     static std::size_t Waiting()
     {
-        return eng::Prefs::QueueSize(AnalyticsSink::OUTBOX) + AnalyticsSink::Instance().PendingOutboxCount();
+        AnalyticsSink::Instance().Drain();
+        return eng::Prefs::QueueSize(AnalyticsSink::OUTBOX);
     }
 
     static std::vector<std::string> ServerIds(const nlohmann::json& stats)
@@ -163,6 +164,7 @@ TEST_F(Delivery, AProcessKilledBetweenSendingAndTheAnswerLosesNothingAndCountsNo
     ASSERT_TRUE(server.Running());
     server.Control({{"mode", "hold"}});
     const std::filesystem::path db = Dir() / "prefs.sqlite";
+    AnalyticsSink::Instance().Close();  // the child starts a writer thread of its own
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);

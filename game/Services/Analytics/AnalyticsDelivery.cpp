@@ -107,7 +107,7 @@ void AnalyticsDelivery::Pump(double now)
 
 void AnalyticsDelivery::SendNext(double now)
 {
-    AnalyticsSink::Instance().FlushOutbox();
+    AnalyticsSink::Instance().Flush();  // on its way: sent with the next batch
     const auto items = eng::Prefs::QueuePeek(AnalyticsSink::OUTBOX, BATCH_SIZE);
     if (items.empty()) {
         m_nextAttempt = now + IDLE_RECHECK;

@@ -5,8 +5,6 @@
 #include <utility>
 #include <variant>
 
-#include <nlohmann/json_fwd.hpp>
-
 namespace Quorzy {
 
 // One typed parameter of an app-analytics event.
@@ -22,7 +20,6 @@ public:
 
     const std::string& Name() const { return m_name; }
     const Value& GetValue() const { return m_value; }
-    nlohmann::json ValueJson() const;
 
 private:
     std::string m_name;

@@ -1,33 +1,13 @@
 #include "Services/Analytics/AnalyticsSink.h"
 
-#include <chrono>
 #include <random>
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
-#include <spdlog/spdlog.h>
 
 #include "engine/platform/Platform.h"
 #include "engine/store/Prefs.h"
 
 namespace Quorzy {
-
-namespace {
-
-// "2026-03-14T09:26:53.589Z": UTC with milliseconds.
-std::string UtcNow()
-{
-    using namespace std::chrono;
-    const auto now = system_clock::now();
-    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()).count();
-    const std::time_t seconds = static_cast<std::time_t>(ms / 1000);
-    std::tm utc{};
-    gmtime_r(&seconds, &utc);
-    return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:03}Z", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
-                       utc.tm_hour, utc.tm_min, utc.tm_sec, static_cast<int>(ms % 1000));
-}
-
-}  // namespace
 
 AnalyticsSink::AnalyticsSink()
 {
@@ -39,69 +19,93 @@ AnalyticsSink::AnalyticsSink()
 
 AnalyticsSink::~AnalyticsSink() { Close(); }
 
-std::string AnalyticsSink::NewEventId() { return fmt::format("{}-{}", m_idPrefix, ++m_idCounter); }
-
-std::string AnalyticsSink::Write(std::string_view service, std::string_view name, nlohmann::json values)
+void AnalyticsSink::AppendTime()
 {
-    nlohmann::json line = nlohmann::json::object();
-    line["id"] = NewEventId();
-    line["time"] = UtcNow();
-    line["service"] = service;
-    line["name"] = name;
-    line["values"] = std::move(values);
-    std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    ++m_written;
+    // UTC with milliseconds, "2026-03-14T09:26:53.589Z"; the date and clock part is made once a second.
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    const auto second = static_cast<std::time_t>(ms / 1000);
+    if (second != m_second) {
+        std::tm utc{};
+        gmtime_r(&second, &utc);
+        m_secondText = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.", utc.tm_year + 1900, utc.tm_mon + 1,
+                                   utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec);
+        m_second = second;
+    }
+    const auto milli = static_cast<int>(ms % 1000);
+    m_line += m_secondText;
+    m_line += static_cast<char>('0' + milli / 100);
+    m_line += static_cast<char>('0' + milli / 10 % 10);
+    m_line += static_cast<char>('0' + milli % 10);
+    m_line += 'Z';
+}
 
-    if (std::FILE* file = FileFor(service)) {
-        text += '\n';
-        const bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        text.pop_back();
-        if (!ok && !m_failed[std::string(service)]) {
-            spdlog::error("analytics: cannot append to {}; its events go on to the outbox only",
-                          FileOf(service).string());
-            m_failed[std::string(service)] = true;
-        }
+AnalyticsValues AnalyticsSink::BeginLine(std::string_view service, std::string_view name)
+{
+    m_line.clear();
+    m_line += "{\"id\":\"";
+    m_line += m_idPrefix;
+    m_line += '-';
+    const fmt::format_int number(++m_idCounter);
+    m_line.append(number.data(), number.size());
+    m_line += "\",\"time\":\"";
+    AppendTime();
+    m_line += "\",\"service\":";
+    AnalyticsValues::AppendString(m_line, service);
+    m_line += ",\"name\":";
+    AnalyticsValues::AppendString(m_line, name);
+    m_line += ",\"values\":{";
+    return AnalyticsValues(m_line);
+}
+
+std::string_view AnalyticsSink::EndLine(std::string_view service)
+{
+    m_line += "}}";
+    ++m_written;
+    if (HasFolder()) {
+        m_frame.AddLine(service, m_line);
     }
     if (m_outbox) {
         if (eng::Prefs::InTransaction()) {
-            FlushOutbox();  // what came before goes first
-            eng::Prefs::QueuePush(OUTBOX, text);
+            // The step commits this event; what was logged before goes ahead of it.
+            m_writer.PushWaitingRows();
+            for (std::size_t i = 0; i < m_frame.RowCount(); ++i) {
+                eng::Prefs::QueuePush(OUTBOX, m_frame.Row(i));
+            }
+            m_frame.ClearRows();
+            eng::Prefs::QueuePush(OUTBOX, m_line);
         } else {
-            m_pending.push_back(text);
+            m_frame.AddRow(m_line);
         }
     }
-    return text;
+    return m_line;
 }
 
-std::FILE* AnalyticsSink::FileFor(std::string_view service)
+std::string_view AnalyticsSink::Write(std::string_view service, std::string_view name)
 {
-    if (const auto it = m_files.find(service); it != m_files.end()) {
-        return it->second;
+    BeginLine(service, name);
+    return EndLine(service);
+}
+
+bool AnalyticsSink::HasFolder() const
+{
+    return m_folder ? !m_folder->empty() : !eng::Platform::DataDir().empty();
+}
+
+void AnalyticsSink::FollowFolder()
+{
+    if (!m_folder && eng::Platform::DataDir() != m_followedDataDir) {
+        m_followedDataDir = eng::Platform::DataDir();
+        m_writer.SetFolder(Folder());
     }
-    const std::filesystem::path file = FileOf(service);
-    if (file.empty()) {
-        return nullptr;
-    }
-    std::error_code ec;
-    std::filesystem::create_directories(file.parent_path(), ec);
-    std::FILE* handle = std::fopen(file.c_str(), "ab");
-    if (!handle) {
-        if (!m_failed[std::string(service)]) {
-            spdlog::error("analytics: cannot open {}; its events go on to the outbox only", file.string());
-            m_failed[std::string(service)] = true;
-        }
-        return nullptr;
-    }
-    m_failed[std::string(service)] = false;
-    m_files.emplace(std::string(service), handle);
-    return handle;
 }
 
 void AnalyticsSink::SetFolder(std::optional<std::filesystem::path> folder)
 {
-    Close();
+    Drain();
     m_folder = std::move(folder);
-    m_failed.clear();
+    m_followedDataDir = eng::Platform::DataDir();
+    m_writer.SetFolder(Folder());
 }
 
 std::filesystem::path AnalyticsSink::Folder() const
@@ -122,41 +126,41 @@ std::filesystem::path AnalyticsSink::FileOf(std::string_view service) const
 void AnalyticsSink::SetOutboxEnabled(bool enabled)
 {
     if (!enabled) {
-        FlushOutbox();
+        Drain();
+    } else if (!m_outbox) {
+        FollowFolder();
+        m_writer.RestoreLines(m_idPrefix);
     }
     m_outbox = enabled;
 }
 
 void AnalyticsSink::Flush()
 {
-    FlushOutbox();
-    for (auto& [service, file] : m_files) {
-        if (std::fflush(file) != 0 && !m_failed[service]) {
-            spdlog::error("analytics: cannot append to {}; its events go on to the outbox only", FileOf(service).string());
-            m_failed[service] = true;
-        }
+    if (eng::Prefs::InTransaction()) {
+        return;  // the step's rows are not committed yet, so neither may their lines be written
     }
+    FollowFolder();
+    m_writer.Hand(m_frame);
 }
 
-void AnalyticsSink::FlushOutbox()
+bool AnalyticsSink::Drain(std::optional<std::chrono::milliseconds> limit)
 {
-    if (m_pending.empty()) {
-        return;
-    }
-    const eng::Prefs::Transaction step;
-    for (const std::string& line : m_pending) {
-        eng::Prefs::QueuePush(OUTBOX, line);
-    }
-    m_pending.clear();
+    Flush();
+    return m_writer.Drain(limit);
+}
+
+std::size_t AnalyticsSink::PendingOutboxCount() const { return m_frame.RowCount() + m_writer.UncommittedRows(); }
+
+void AnalyticsSink::SetBackgroundWriting(bool background)
+{
+    Drain();
+    m_writer.SetThreaded(background);
 }
 
 void AnalyticsSink::Close()
 {
-    Flush();
-    for (auto& [service, file] : m_files) {
-        std::fclose(file);
-    }
-    m_files.clear();
+    Drain();
+    m_writer.Stop();
 }
 
 }  // namespace Quorzy

@@ -3,8 +3,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include <nlohmann/json.hpp>
-
 #include "Services/Analytics/AnalyticsSink.h"
 #include "Services/Internal/QZBackgroundTask.h"
 
@@ -55,16 +53,16 @@ void DesktopAppAnalytics::CheckAndFixDependenciesAsync(std::function<void(Depend
 
 void DesktopAppAnalytics::LogEvent(std::string_view name)
 {
-    AnalyticsSink::Instance().Write(AnalyticsSink::APP, name, nlohmann::json::object());
+    AnalyticsSink::Instance().Write(AnalyticsSink::APP, name);
 }
 
 void DesktopAppAnalytics::LogEvent(std::string_view name, const std::vector<AnalyticsParameter>& parameters)
 {
-    nlohmann::json values = nlohmann::json::object();
-    for (const AnalyticsParameter& parameter : parameters) {
-        values[parameter.Name()] = parameter.ValueJson();
-    }
-    AnalyticsSink::Instance().Write(AnalyticsSink::APP, name, std::move(values));
+    AnalyticsSink::Instance().Write(AnalyticsSink::APP, name, [&](AnalyticsValues& values) {
+        for (const AnalyticsParameter& parameter : parameters) {
+            values.Add(parameter.Name(), parameter.GetValue());
+        }
+    });
 }
 
 }  // namespace Quorzy

@@ -1,6 +1,5 @@
 #include "Services/Analytics/DesktopAttribution.h"
 
-#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
 #include "Services/Analytics/AnalyticsSink.h"
@@ -38,8 +37,9 @@ void DesktopAttribution::Event(std::string_view name, const Attributes& attribut
         spdlog::warn("Attribution is not started; event {} dropped", name);
         return;
     }
-    nlohmann::json values = {{"attributes", attributes}, {"globals", m_globals}};
-    AnalyticsSink::Instance().Write(AnalyticsSink::ATTRIBUTION, name, std::move(values));
+    AnalyticsSink::Instance().Write(AnalyticsSink::ATTRIBUTION, name, [&](AnalyticsValues& values) {
+        values.Add("attributes", attributes).Add("globals", m_globals);
+    });
 }
 
 void DesktopAttribution::AdRevenue(std::string_view platform, std::string_view currency, double revenue,
@@ -49,13 +49,14 @@ void DesktopAttribution::AdRevenue(std::string_view platform, std::string_view c
         spdlog::warn("Attribution is not started; advert revenue dropped");
         return;
     }
-    AnalyticsSink::Instance().Write(AnalyticsSink::ATTRIBUTION, "ad_revenue",
-                                    {{"platform", platform},
-                                     {"currency", currency},
-                                     {"revenue", revenue},
-                                     {"adUnitId", adUnitId},
-                                     {"network", network},
-                                     {"placement", placement}});
+    AnalyticsSink::Instance().Write(AnalyticsSink::ATTRIBUTION, "ad_revenue", [&](AnalyticsValues& values) {
+        values.Add("platform", platform)
+            .Add("currency", currency)
+            .Add("revenue", revenue)
+            .Add("adUnitId", adUnitId)
+            .Add("network", network)
+            .Add("placement", placement);
+    });
 }
 
 }  // namespace Quorzy

@@ -1,6 +1,5 @@
 #include "Services/Analytics/DesktopProgressionAnalytics.h"
 
-#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
 #include "Services/Analytics/AnalyticsSink.h"
@@ -56,13 +55,14 @@ void DesktopProgressionAnalytics::AddProgressionEvent(ProgressionStatus status, 
     if (!Ready("a progression event")) {
         return;
     }
-    AnalyticsSink::Instance().Write(AnalyticsSink::PROGRESSION, "progression",
-                                    {{"status", StatusName(status)},
-                                     {"progression01", progression01},
-                                     {"progression02", progression02},
-                                     {"progression03", progression03},
-                                     {"customFields", customFields},
-                                     {"mergeFields", mergeFields}});
+    AnalyticsSink::Instance().Write(AnalyticsSink::PROGRESSION, "progression", [&](AnalyticsValues& values) {
+        values.Add("status", StatusName(status))
+            .Add("progression01", progression01)
+            .Add("progression02", progression02)
+            .Add("progression03", progression03)
+            .Add("customFields", customFields)
+            .Add("mergeFields", mergeFields);
+    });
 }
 
 void DesktopProgressionAnalytics::AddDesignEvent(std::string_view eventId)
@@ -70,7 +70,7 @@ void DesktopProgressionAnalytics::AddDesignEvent(std::string_view eventId)
     if (!Ready("a design event")) {
         return;
     }
-    AnalyticsSink::Instance().Write(AnalyticsSink::PROGRESSION, eventId, nlohmann::json::object());
+    AnalyticsSink::Instance().Write(AnalyticsSink::PROGRESSION, eventId);
 }
 
 void DesktopProgressionAnalytics::AddAdEvent(AdAction, AdKind kind, std::string_view network,
@@ -79,9 +79,9 @@ void DesktopProgressionAnalytics::AddAdEvent(AdAction, AdKind kind, std::string_
     if (!Ready("an advert event")) {
         return;
     }
-    AnalyticsSink::Instance().Write(
-        AnalyticsSink::PROGRESSION, "ad",
-        {{"action", "Show"}, {"type", KindName(kind)}, {"network", network}, {"placement", placement}});
+    AnalyticsSink::Instance().Write(AnalyticsSink::PROGRESSION, "ad", [&](AnalyticsValues& values) {
+        values.Add("action", "Show").Add("type", KindName(kind)).Add("network", network).Add("placement", placement);
+    });
 }
 
 }  // namespace Quorzy

@@ -1,6 +1,5 @@
 #include "Services/Analytics/DesktopSocialEvents.h"
 
-#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
 #include "Services/Analytics/AnalyticsSink.h"
@@ -28,22 +27,24 @@ void DesktopSocialEvents::Init(std::function<void()> onInit, std::function<void(
 void DesktopSocialEvents::ActivateApp()
 {
     if (m_initialized) {
-        AnalyticsSink::Instance().Write(AnalyticsSink::SOCIAL, "activate_app", nlohmann::json::object());
+        AnalyticsSink::Instance().Write(AnalyticsSink::SOCIAL, "activate_app");
     }
 }
 
 void DesktopSocialEvents::LogAppEvent(std::string_view name, const Parameters& parameters)
 {
     if (m_initialized) {
-        AnalyticsSink::Instance().Write(AnalyticsSink::SOCIAL, name, parameters);
+        AnalyticsSink::Instance().Write(AnalyticsSink::SOCIAL, name,
+                                        [&](AnalyticsValues& values) { values.AddAll(parameters); });
     }
 }
 
 void DesktopSocialEvents::LogPurchase(float amount, std::string_view currency, const Parameters& parameters)
 {
     if (m_initialized) {
-        AnalyticsSink::Instance().Write(AnalyticsSink::SOCIAL, "purchase",
-                                        {{"amount", amount}, {"currency", currency}, {"parameters", parameters}});
+        AnalyticsSink::Instance().Write(AnalyticsSink::SOCIAL, "purchase", [&](AnalyticsValues& values) {
+            values.Add("amount", amount).Add("currency", currency).Add("parameters", parameters);
+        });
     }
 }
 

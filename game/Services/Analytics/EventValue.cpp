@@ -1,7 +1,6 @@
 #include "Services/Analytics/EventValue.h"
 
 #include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 namespace Quorzy {
 
@@ -13,18 +12,6 @@ std::string EventValue::Text() const
         std::string operator()(std::int64_t v) const { return fmt::format("{}", v); }
         std::string operator()(double v) const { return fmt::format("{}", v); }
         std::string operator()(const std::string& v) const { return v; }
-    };
-    return std::visit(Visitor{}, m_value);
-}
-
-nlohmann::json EventValue::ToJson() const
-{
-    struct Visitor {
-        nlohmann::json operator()(std::monostate) const { return nullptr; }
-        nlohmann::json operator()(std::int32_t v) const { return v; }
-        nlohmann::json operator()(std::int64_t v) const { return v; }
-        nlohmann::json operator()(double v) const { return v; }
-        nlohmann::json operator()(const std::string& v) const { return v; }
     };
     return std::visit(Visitor{}, m_value);
 }

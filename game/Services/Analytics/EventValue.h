@@ -6,8 +6,6 @@
 #include <string_view>
 #include <variant>
 
-#include <nlohmann/json_fwd.hpp>
-
 namespace Quorzy {
 
 // One value of an analytics event given as a list of loose values. A null value is left out of the
@@ -25,7 +23,6 @@ public:
     bool IsNull() const { return std::holds_alternative<std::monostate>(m_value); }
     // Numbers in the invariant form (dot as decimal separator); empty for null.
     std::string Text() const;
-    nlohmann::json ToJson() const;
 
 private:
     std::variant<std::monostate, std::int32_t, std::int64_t, double, std::string> m_value;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "Services/Internal/QZMainThread.h"
+#include "Services/Internal/QZThreads.h"
 
 namespace Quorzy::Bundles::Internal {
 
@@ -18,7 +19,7 @@ public:
     static void Run(std::function<Result()> work, std::function<void(Result)> done)
     {
         ++s_running;
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#if !QZ_HAS_THREADS
         Result result = work();
         QZMainThread::Post([done = std::move(done), result = std::move(result)]() mutable { done(std::move(result)); });
         --s_running;
