@@ -152,6 +152,11 @@ void AnalyticsWriter::Hand(AnalyticsBatch& batch)
             batch.MoveInto(m_waiting);
         }
     }
+    WriteOrWake();
+}
+
+void AnalyticsWriter::WriteOrWake()
+{
     if (!m_threaded) {
         WriteWaiting();
         return;
@@ -182,12 +187,7 @@ void AnalyticsWriter::RestoreLines(std::string ownIdPrefix)
         const std::lock_guard<std::mutex> lock(m_mutex);
         m_restore = std::move(ownIdPrefix);
     }
-    if (!m_threaded) {
-        WriteWaiting();
-        return;
-    }
-    StartThread();
-    m_wake.notify_one();
+    WriteOrWake();
 }
 
 void AnalyticsWriter::WaitForRows()

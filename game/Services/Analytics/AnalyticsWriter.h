@@ -68,6 +68,8 @@ public:
 
 private:
     void StartThread();
+    // Writes what waits now without a thread, or wakes the thread.
+    void WriteOrWake();
     void WaitForRows();
     void Run();
     // One round: commits the waiting rows, restores lines if asked to, appends the file text.
