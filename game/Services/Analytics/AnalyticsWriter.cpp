@@ -162,7 +162,14 @@ void AnalyticsWriter::WriteOrWake()
         return;
     }
     StartThread();
-    m_wake.notify_one();
+    bool looking = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        looking = m_looking;
+    }
+    if (!looking) {
+        m_wake.notify_one();
+    }
 }
 
 void AnalyticsWriter::PushWaitingRows()
@@ -194,7 +201,11 @@ void AnalyticsWriter::WaitForRows()
 {
     // Normally long done: the writer commits a frame's rows within a fraction of the next frame.
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_idle.wait(lock, [this] { return m_waiting.RowCount() == 0 && m_rowsInFlight == 0; });
+    const auto done = [this] { return m_waiting.RowCount() == 0 && m_rowsInFlight == 0; };
+    if (!done()) {
+        m_wake.notify_one();  // no waiting for the next look
+        m_idle.wait(lock, done);
+    }
 }
 
 bool AnalyticsWriter::Drain(std::optional<std::chrono::milliseconds> limit)
@@ -210,6 +221,7 @@ bool AnalyticsWriter::Drain(std::optional<std::chrono::milliseconds> limit)
     if (eng::Prefs::InTransaction()) {
         return false;
     }
+    m_wake.notify_one();
     if (limit) {
         return m_idle.wait_for(lock, *limit, done);
     }
@@ -235,6 +247,7 @@ void AnalyticsWriter::Stop()
         m_wake.notify_one();
         m_thread.join();
         m_stop = false;
+        m_looking = false;
     }
 #endif
     CloseFiles();
@@ -257,8 +270,15 @@ void AnalyticsWriter::StartThread()
 void AnalyticsWriter::Run()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
+    const auto ready = [this] { return m_stop || !m_waiting.Empty() || m_restore; };
+    auto lastWork = std::chrono::steady_clock::now();
     for (;;) {
-        m_wake.wait(lock, [this] { return m_stop || !m_waiting.Empty() || m_restore; });
+        if (!m_looking) {
+            m_wake.wait(lock, ready);
+        } else if (!m_wake.wait_for(lock, LOOK_EVERY, ready)) {
+            m_looking = std::chrono::steady_clock::now() - lastWork < KEEP_LOOKING;
+            continue;
+        }
         if (m_waiting.Empty() && !m_restore) {
             return;  // stopping, with nothing left
         }
@@ -267,6 +287,8 @@ void AnalyticsWriter::Run()
         WriteWaiting();
         lock.lock();
         m_busy = false;
+        m_looking = true;
+        lastWork = std::chrono::steady_clock::now();
         m_idle.notify_all();
     }
 }

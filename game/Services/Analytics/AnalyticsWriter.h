@@ -34,6 +34,11 @@ public:
     static constexpr std::size_t RESTORE_WINDOW = 2000;
     // How far back from the end of a file those rows' lines are looked for.
     static constexpr std::uintmax_t RESTORE_SCAN_BYTES = 8u << 20;
+    // For a while after writing, the thread looks for new work this often instead of being woken: waking a
+    // sleeping thread costs the main thread more than the rest of a frame's events. Shorter than a frame,
+    // so a frame's events are in before the next frame ends without waiting.
+    static constexpr std::chrono::milliseconds LOOK_EVERY{3};
+    static constexpr std::chrono::seconds KEEP_LOOKING{2};
 
     AnalyticsWriter() = default;
     ~AnalyticsWriter();
@@ -90,6 +95,7 @@ private:
     std::size_t m_rowsInFlight = 0;  // taken for the outbox, not yet committed
     bool m_busy = false;
     bool m_stop = false;
+    bool m_looking = false;  // the thread looks for work by itself, without being woken
     std::optional<std::string> m_restore;  // the run whose lines are not to be restored
 
     bool m_threaded = QZ_HAS_THREADS;
