@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <system_error>
@@ -276,6 +278,57 @@ int DrawTexturedSoftware(State& s, const Texture& texture, std::span<const SDL_V
                               leftover.data(), static_cast<int>(leftover.size()));
 }
 
+// Untextured triangles blended in software: those of full alpha need no blending (the renderer would blend each
+// through a temporary picture of its bounds), those of none draw nothing. Runs of triangles keep their order.
+int DrawUntexturedSoftware(State& s, std::span<const SDL_Vertex> vertices, std::span<const int> indices)
+{
+    const std::size_t count = indices.empty() ? vertices.size() : indices.size();
+    if (count % 3 != 0) {
+        return SDL_SetError("Vertex count is not a multiple of 3");
+    }
+    auto index = [&](std::size_t i) { return indices.empty() ? static_cast<int>(i) : indices[i]; };
+    enum class Kind { Opaque, Clear, Blended };
+    auto kindOf = [&](std::size_t t) {
+        int opaque = 0, clear = 0;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const int at = index(t + k);
+            if (at < 0 || static_cast<std::size_t>(at) >= vertices.size()) {
+                return Kind::Blended;  // the renderer reports it
+            }
+            const Uint8 alpha = vertices[static_cast<std::size_t>(at)].color.a;
+            opaque += alpha == 255 ? 1 : 0;
+            clear += alpha == 0 ? 1 : 0;
+        }
+        return opaque == 3 ? Kind::Opaque : clear == 3 ? Kind::Clear : Kind::Blended;
+    };
+    SDL_Renderer* r = s.renderer.get();
+    auto& run = s.leftoverIndices;
+    for (std::size_t t = 0; t < count;) {
+        const Kind kind = kindOf(t);
+        run.clear();
+        std::size_t end = t;
+        for (; end < count && kindOf(end) == kind; end += 3) {
+            run.insert(run.end(), {index(end), index(end + 1), index(end + 2)});
+        }
+        t = end;
+        if (kind == Kind::Clear) {
+            continue;
+        }
+        if (kind == Kind::Opaque) {
+            SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
+        }
+        const int rc = SDL_RenderGeometry(r, nullptr, vertices.data(), static_cast<int>(vertices.size()), run.data(),
+                                          static_cast<int>(run.size()));
+        if (kind == Kind::Opaque) {
+            SDL_SetRenderDrawBlendMode(r, s.blend);
+        }
+        if (rc != 0) {
+            return rc;
+        }
+    }
+    return 0;
+}
+
 bool Adopt(SDL_Renderer* renderer)
 {
     State& s = S();
@@ -391,6 +444,8 @@ bool Renderer::DrawGeometry(const Texture* texture, std::span<const SDL_Vertex> 
         rc = DrawTrianglesOneByOne(s.renderer.get(), vertices, indices);
     } else if (s.software && handle) {
         rc = DrawTexturedSoftware(s, *texture, vertices, indices);
+    } else if (s.software && s.shortcuts) {
+        rc = DrawUntexturedSoftware(s, vertices, indices);
     } else {
         rc = SDL_RenderGeometry(s.renderer.get(), handle, vertices.data(), static_cast<int>(vertices.size()),
                                 indices.empty() ? nullptr : indices.data(), static_cast<int>(indices.size()));

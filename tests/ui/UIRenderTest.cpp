@@ -1,3 +1,4 @@
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/AlphaGroup.h"
+#include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RectMask.h"
@@ -251,6 +253,70 @@ TEST_F(UIRenderTest, SoftwareShortcutsDrawThePixelsBlendingWould)
             }
             EXPECT_EQ(differing, 0);
         }
+    }
+}
+
+// Long thin spokes round the centre to past the rectangle's corners, their tips opaque, clear or half
+// transparent in turn: the shapes of a transition cover.
+class SpokeFan : public eng::Graphic {
+protected:
+    void PopulateMesh(eng::UIMesh& mesh, const eng::UIRect& rect, float /*canvasScale*/) override
+    {
+        mesh.Clear();
+        mesh.UseTexture(nullptr);
+        const glm::vec2 c = rect.center();
+        constexpr int SPOKES = 24;
+        const float reach = glm::length(rect.size());
+        for (int i = 0; i < SPOKES; ++i) {
+            const float a0 = 6.2831853f * static_cast<float>(i) / SPOKES;
+            const float a1 = 6.2831853f * static_cast<float>(i + 1) / SPOKES;
+            const float alpha = i % 3 == 0 ? 1.0f : i % 3 == 1 ? 0.0f : 0.5f;
+            const glm::vec4 tip(0.2f, 0.9f, 0.4f, alpha);
+            const glm::vec4 hub(0.9f, 0.2f, 0.4f, i % 3 == 2 ? 0.25f : alpha);
+            const int h = mesh.AddVertex({c + 5.0f * glm::vec2(std::cos(a0), std::sin(a0)), {}, hub, 1.0f});
+            const int p = mesh.AddVertex({c + reach * glm::vec2(std::cos(a0), std::sin(a0)), {}, tip, 1.0f});
+            const int q = mesh.AddVertex({c + reach * glm::vec2(std::cos(a1), std::sin(a1)), {}, tip, 1.0f});
+            mesh.AddTriangle(h, p, q);
+        }
+    }
+};
+
+TEST_F(UIRenderTest, PlainColouredShapesDrawThePixelsBlendingWould)
+{
+    // Untextured shapes over a busy background of part-transparent pixels, drawn the general way and with the
+    // shortcuts (opaque triangles unblended, clear ones left out, translucent rectangles blended here), at
+    // several scales: the frames must match.
+    auto* scaler = m_canvas->gameObject().AddComponent<eng::CanvasScaler>();
+    auto gradient = [](int x, int y) {
+        return SDL_Color{static_cast<Uint8>(x * 9), static_cast<Uint8>(y * 13), static_cast<Uint8>(x * y), 255};
+    };
+    Image& background = Box(m_canvas->transform(), "Background", {400, 400}, {0, 0}, {1.0f, 1.0f, 1.0f, 0.7f});
+    background.SetSprite(PaintedSprite(24, 20, gradient));
+    RectTransform& fan = MakeElement(m_canvas->transform(), "Fan", {150, 110}, {7.3f, -4.1f});
+    fan.gameObject().AddComponent<SpokeFan>();
+    Image& dim = Box(m_canvas->transform(), "Dim", {500, 500}, {0.3f, 0.6f}, {0.0f, 0.05f, 0.1f, 0.55f});
+    RectTransform& mask = MakeElement(m_canvas->transform(), "Mask", {90, 70}, {-20, 10});
+    mask.gameObject().AddComponent<eng::RectMask>();
+    Image& whole = Box(mask.transform(), "Whole", {60, 60}, {-30, 20}, {0.9f, 0.8f, 0.1f, 0.3f});
+    Image& loose = Box(m_canvas->transform(), "Loose", {50, 40}, {60, 60}, {0.9f, 0.3f, 0.6f, 0.45f});
+    Image& fraction = Box(m_canvas->transform(), "Fraction", {33.3f, 21.7f}, {40.2f, -60.9f}, {0.3f, 0.8f, 1.0f, 0.6f});
+    for (const float scale : {0.85f, 1.0f, 1.44f, 2.0f}) {
+        SCOPED_TRACE("at " + std::to_string(scale));
+        scaler->scaleFactor = scale;
+        for (Image* image : {&dim, &whole, &loose, &fraction}) {
+            image->SetVerticesDirty();
+        }
+        eng::Renderer::SetSoftwareShortcuts(false);
+        Frame(1, {10, 20, 30, 90});
+        const std::vector<Uint32> expected = FramePixels();
+        eng::Renderer::SetSoftwareShortcuts(true);
+        Frame(1, {10, 20, 30, 90});
+        const std::vector<Uint32> drawn = FramePixels();
+        int differing = 0;
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            differing += drawn[i] != expected[i] ? 1 : 0;
+        }
+        EXPECT_EQ(differing, 0);
     }
 }
 
