@@ -138,8 +138,9 @@ std::vector<std::string> LocalAssetMgr::CheckTemplatePaths(std::vector<std::stri
         if (!seen.insert(path).second) {
             continue;
         }
-        const TemplateRef doc = LoadTemplateAt(path);
-        if (!doc) {
+        // Read only to be checked: a window the player never opens keeps no parsed copy in memory.
+        const std::optional<nlohmann::json> doc = eng::Resources::LoadJson(path);
+        if (!doc || !doc->is_object()) {
             spdlog::error("Missing template {}: the objects made from it cannot be built", path);
             missing.push_back(path);
             continue;
