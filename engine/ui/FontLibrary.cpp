@@ -22,8 +22,12 @@ struct FontDeleter {
 };
 using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
 
+// A face file is read when a font is first opened from it: a language shows one or two of the catalogue's faces,
+// and the others (the large CJK ones) stay on disk.
 struct FaceFile {
+    std::string path;                 // resource path; empty: no such file
     std::vector<std::uint8_t> bytes;  // kept alive while fonts read from it
+    bool readFailed = false;
     std::map<int, FontPtr> sizes;
 };
 
@@ -76,12 +80,30 @@ bool ReadFace(const std::string& file, FaceFile& out)
     }
     const auto dot = file.rfind('.');
     const std::string stem = dot == std::string::npos ? file : file.substr(0, dot);
-    std::optional<std::vector<std::uint8_t>> bytes = Resources::LoadBytes("Fonts/" + stem);
-    if (!bytes || bytes->empty()) {
+    if (!Resources::Exists("Fonts/" + stem, ResourceKind::Bytes)) {
         spdlog::error("Fonts: {} is missing", file);
         return false;
     }
-    out.bytes = std::move(*bytes);
+    out.path = "Fonts/" + stem;
+    return true;
+}
+
+// The file's bytes, read on first need; false (logged once) when they cannot be.
+bool ReadBytes(FaceFile& file)
+{
+    if (!file.bytes.empty()) {
+        return true;
+    }
+    if (file.readFailed) {
+        return false;
+    }
+    std::optional<std::vector<std::uint8_t>> bytes = Resources::LoadBytes(file.path);
+    if (!bytes || bytes->empty()) {
+        spdlog::error("Fonts: {} could not be read", file.path);
+        file.readFailed = true;
+        return false;
+    }
+    file.bytes = std::move(*bytes);
     return true;
 }
 
@@ -114,7 +136,7 @@ void Load()
             }
             const std::string bold = files.is_object() ? files.value("bold", std::string()) : std::string();
             if (!bold.empty() && !ReadFace(bold, face->bold)) {
-                face->bold.bytes.clear();
+                face->bold.path.clear();
             }
             s.faces.push_back(std::move(face));
         }
@@ -146,7 +168,7 @@ FaceFile* FileOf(int face, bool bold)
         return nullptr;
     }
     Face& f = *s.faces[static_cast<std::size_t>(face)];
-    return bold && !f.bold.bytes.empty() ? &f.bold : &f.regular;
+    return bold && !f.bold.path.empty() ? &f.bold : &f.regular;
 }
 
 // Language tags: the script or region decides between the two Chinese faces.
@@ -268,7 +290,8 @@ TTF_Font* FontLibrary::Font(int face, bool bold, int pixelSize)
     if (const auto it = file->sizes.find(pixelSize); it != file->sizes.end()) {
         return it->second.get();
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(file->bytes.data(), static_cast<int>(file->bytes.size()));
+    SDL_RWops* rw =
+        ReadBytes(*file) ? SDL_RWFromConstMem(file->bytes.data(), static_cast<int>(file->bytes.size())) : nullptr;
     FontPtr font(rw ? TTF_OpenFontRW(rw, 1, pixelSize) : nullptr);
     if (!font) {
         spdlog::error("Fonts: {} at {} px could not be opened: {}", FaceId(face), pixelSize, TTF_GetError());
@@ -331,6 +354,15 @@ std::size_t FontLibrary::OpenFontCount()
     std::size_t n = 0;
     for (const auto& f : S().faces) {
         n += f->regular.sizes.size() + f->bold.sizes.size();
+    }
+    return n;
+}
+
+std::size_t FontLibrary::FaceBytesRead()
+{
+    std::size_t n = 0;
+    for (const auto& f : S().faces) {
+        n += f->regular.bytes.size() + f->bold.bytes.size();
     }
     return n;
 }

@@ -43,6 +43,8 @@ public:
     // Whether SDL_ttf shapes with HarfBuzz (it takes script names).
     static bool Shaping();
     static std::size_t OpenFontCount();
+    // Bytes of face files held: only the faces fonts were opened from are read.
+    static std::size_t FaceBytesRead();
 
     // Closes every font and forgets the catalogue (tests, shutdown).
     static void Reset();

@@ -1,8 +1,11 @@
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "UIFixture.h"
+#include "engine/res/Resources.h"
+#include "engine/ui/FontLibrary.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/RichText.h"
 #include "engine/ui/TextLayout.h"
@@ -202,6 +205,30 @@ TEST_F(TextTest, LanguagesPickTheirFaces)
         EXPECT_EQ(eng::FontLibrary::SetLanguage(c.code), c.known);
         EXPECT_EQ(eng::FontLibrary::FaceId(eng::FontLibrary::PrimaryFace()), c.face);
     }
+}
+
+TEST_F(TextTest, OnlyTheFacesTextIsDrawnWithAreReadFromDisk)
+{
+    eng::FontLibrary::Reset();
+    ASSERT_TRUE(eng::FontLibrary::Ready());
+    EXPECT_EQ(eng::FontLibrary::FaceBytesRead(), 0u);
+    Lay("Continue", 0.0f, "en");
+    const std::size_t latin = eng::FontLibrary::FaceBytesRead();
+    EXPECT_GT(latin, 0u);
+    Lay("Continue", 0.0f, "en", 40);  // another size of the same face: nothing more is read
+    EXPECT_EQ(eng::FontLibrary::FaceBytesRead(), latin);
+    const TextLayoutResult japanese = Lay("\u3064\u3065\u3051\u308b", 0.0f, "ja");
+    ASSERT_FALSE(japanese.runs.empty());
+    const std::size_t both = eng::FontLibrary::FaceBytesRead();
+    EXPECT_GT(both, latin);
+    // The Korean, Chinese and Thai faces were never needed.
+    std::size_t onDisk = 0;
+    for (const auto& file : std::filesystem::directory_iterator(eng::Resources::Root() / "Fonts")) {
+        if (file.path().extension() != ".json") {
+            onDisk += static_cast<std::size_t>(file.file_size());
+        }
+    }
+    EXPECT_LT(both, onDisk / 2);
 }
 
 TEST_F(TextTest, LabelsLayOutAgainOnlyWhenWhatTheyShowChanges)
