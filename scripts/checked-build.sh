@@ -7,6 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$root/build/checked"
 tests="${CHECKED_TESTS:-store localsave progress app board refdata data frame core fuzz crash}"
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}"
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 if [ ! -f "$dir/build.ninja" ]; then
