@@ -35,6 +35,19 @@ constexpr float MIN_SEGMENT = 1e-4f;
 
 bool g_stateAlive = false;
 
+// A sprite region stretched once to a size it is drawn at again and again (a vignette, a glow, a panel's sides).
+struct Stretched {
+    std::uint64_t texture = 0;  // Texture::id
+    SDL_Rect src{};
+    int width = 0;
+    int height = 0;
+    SDL_Texture* picture = nullptr;
+    std::uint64_t lastUse = 0;
+};
+// Below this many pixels a stretch costs too little to keep; all kept stretches stay under two screens.
+constexpr long STRETCH_MIN_PIXELS = 4096;
+constexpr long STRETCH_SCREENS = 2;
+
 struct State {
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
     std::vector<SDL_Rect> clips;
@@ -50,6 +63,8 @@ struct State {
     bool shortcuts = true;
     long shortcutsTaken = 0;
     SDL_Surface* surface = nullptr;  // what a renderer made for a surface draws into
+    std::vector<Stretched> stretched;
+    std::uint64_t stretchUses = 0;
 
     State() { g_stateAlive = true; }
     ~State()
@@ -228,6 +243,79 @@ bool DrawShortcut(State& s, const Texture& texture, const SDL_Rect& src, const S
     return false;
 }
 
+// The region stretched to w x h as the renderer stretches it (linear), made the first time it is asked for.
+SDL_Texture* StretchedPicture(State& s, const Texture& texture, const SDL_Rect& src, int w, int h)
+{
+    ++s.stretchUses;
+    for (Stretched& kept : s.stretched) {
+        if (kept.texture == texture.id() && kept.width == w && kept.height == h && SDL_RectEquals(&kept.src, &src)) {
+            kept.lastUse = s.stretchUses;
+            return kept.picture;
+        }
+    }
+    SDL_Renderer* r = s.renderer.get();
+    int outW = 0, outH = 0;
+    SDL_GetRendererOutputSize(r, &outW, &outH);
+    long pixels = static_cast<long>(w) * h;
+    for (const Stretched& kept : s.stretched) {
+        pixels += static_cast<long>(kept.width) * kept.height;
+    }
+    // The least recently used go first.
+    while (!s.stretched.empty() && pixels > STRETCH_SCREENS * outW * outH) {
+        auto oldest = std::min_element(s.stretched.begin(), s.stretched.end(),
+                                       [](const Stretched& a, const Stretched& b) { return a.lastUse < b.lastUse; });
+        pixels -= static_cast<long>(oldest->width) * oldest->height;
+        SDL_DestroyTexture(oldest->picture);
+        s.stretched.erase(oldest);
+    }
+    if (pixels > STRETCH_SCREENS * outW * outH) {
+        return nullptr;
+    }
+    SDL_Texture* picture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!picture) {
+        return nullptr;
+    }
+    SDL_Texture* handle = texture.Handle();
+    SDL_SetTextureBlendMode(handle, SDL_BLENDMODE_NONE);
+    SDL_SetTextureColorMod(handle, 255, 255, 255);
+    SDL_SetTextureAlphaMod(handle, 255);
+    const bool ok = SDL_SetRenderTarget(r, picture) == 0 && SDL_RenderCopy(r, handle, &src, nullptr) == 0;
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_SetTextureBlendMode(handle, s.blend);
+    if (!ok) {
+        SDL_DestroyTexture(picture);
+        return nullptr;
+    }
+    SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
+    s.stretched.push_back(Stretched{texture.id(), src, w, h, picture, s.stretchUses});
+    return picture;
+}
+
+// A stretched, blended, modulated copy drawn from the region stretched once before: the renderer stretches into a
+// temporary picture (of the whole copy when it reaches off the screen) and blends that, so blending the kept
+// stretch gives the same pixels. Not under a clip (the renderer stretches a cut copy from a cut source), and only
+// modulated (unmodulated, the renderer blends a plain copy with other rounding than a stretch).
+bool DrawKeptStretch(State& s, const Texture& texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_RendererFlip flip,
+                     SDL_Color colour, int& rc)
+{
+    const int w = static_cast<int>(dst.w);
+    const int h = static_cast<int>(dst.h);
+    const bool modulated = colour.r != 255 || colour.g != 255 || colour.b != 255 || colour.a != 255;
+    if (!modulated || !s.shortcuts || !texture.Runs() || s.blend != SDL_BLENDMODE_BLEND || flip != SDL_FLIP_NONE || !s.clips.empty() ||
+        (w == src.w && h == src.h) || static_cast<long>(w) * h < STRETCH_MIN_PIXELS ||
+        SDL_GetRenderTarget(s.renderer.get()) != nullptr) {
+        return false;
+    }
+    SDL_Texture* picture = StretchedPicture(s, texture, src, w, h);
+    if (!picture) {
+        return false;
+    }
+    SDL_SetTextureColorMod(picture, colour.r, colour.g, colour.b);
+    SDL_SetTextureAlphaMod(picture, colour.a);
+    rc = SDL_RenderCopyF(s.renderer.get(), picture, nullptr, &dst);
+    return true;
+}
+
 int DrawTexturedSoftware(State& s, const Texture& texture, std::span<const SDL_Vertex> vertices,
                          std::span<const int> indices)
 {
@@ -252,7 +340,8 @@ int DrawTexturedSoftware(State& s, const Texture& texture, std::span<const SDL_V
             if (dst.w <= 0.0f || dst.h <= 0.0f) {
                 continue;  // thinner than half a pixel: nothing of it shows
             }
-            if (int rc = 0; DrawShortcut(s, texture, src, dst, flip, colour, rc)) {
+            if (int rc = 0; DrawShortcut(s, texture, src, dst, flip, colour, rc) ||
+                            DrawKeptStretch(s, texture, src, dst, flip, colour, rc)) {
                 ++s.shortcutsTaken;
                 if (rc != 0) {
                     return rc;
@@ -391,6 +480,10 @@ void Renderer::Destroy()
         return;
     }
     Texture::ClearCache();
+    for (const Stretched& kept : s.stretched) {
+        SDL_DestroyTexture(kept.picture);
+    }
+    s.stretched.clear();
     for (Texture* texture : s.textures) {
         texture->Release();
     }

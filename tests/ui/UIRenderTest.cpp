@@ -191,8 +191,9 @@ std::shared_ptr<eng::Sprite> PaintedSprite(int w, int h, SDL_Color (*paint)(int 
 TEST_F(UIRenderTest, SoftwareShortcutsDrawThePixelsBlendingWould)
 {
     // Over a busy background, so any difference in blending shows: each case drawn the general way and with the
-    // shortcuts (one-colour regions as fills, opaque ones as plain copies) must give the same frame, at several
-    // scales, partly off screen and inside a mask.
+    // shortcuts (one-colour regions as fills, opaque ones as plain copies, stretches kept from the frame before)
+    // must give the same frame, at several scales, partly off screen and inside a mask, twice over (the second
+    // frame blends the kept stretch).
     auto* scaler = m_canvas->gameObject().AddComponent<eng::CanvasScaler>();
     Image& background = Box(m_canvas->transform(), "Background", {400, 400}, {0, 0}, glm::vec4(1.0f));
     background.SetSprite(WhiteSprite());
@@ -202,6 +203,10 @@ TEST_F(UIRenderTest, SoftwareShortcutsDrawThePixelsBlendingWould)
     mask.gameObject().AddComponent<eng::RectMask>();
     Image& inside = Box(mask.transform(), "Inside", {81.3f, 43.7f}, {1.37f, -2.21f}, glm::vec4(1.0f));
     Image& across = Box(m_canvas->transform(), "Across", {81.3f, 43.7f}, {-95.0f, 70.0f}, glm::vec4(1.0f));
+    Image& loose = Box(m_canvas->transform(), "Loose", {80.0f, 60.0f}, {10.0f, -30.0f}, glm::vec4(1.0f));
+    auto faded = [](int x, int y) {
+        return SDL_Color{static_cast<Uint8>(x * 9), 200, static_cast<Uint8>(y * 13), static_cast<Uint8>(x * 10 + y)};
+    };
     auto gradient = [](int x, int y) {
         return SDL_Color{static_cast<Uint8>(x * 9), static_cast<Uint8>(y * 13), static_cast<Uint8>(x * y), 255};
     };
@@ -229,12 +234,16 @@ TEST_F(UIRenderTest, SoftwareShortcutsDrawThePixelsBlendingWould)
         {"opaque picture", PaintedSprite(24, 20, gradient), Image::Type::Simple, glm::vec4(1.0f), true},
         {"opaque picture tinted", PaintedSprite(24, 20, gradient), Image::Type::Simple, {0.7f, 1.0f, 1.0f, 1.0f}, false},
         {"nine-slice round one colour", PaintedSprite(24, 24, framed, {6, 6, 6, 6}), Image::Type::Sliced, glm::vec4(1.0f), true},
+        {"translucent picture", PaintedSprite(24, 20, faded), Image::Type::Simple, {1.0f, 1.0f, 1.0f, 1.0f}, false},
+        {"translucent picture tinted", PaintedSprite(24, 20, faded), Image::Type::Simple, {0.6f, 0.9f, 1.0f, 0.4f}, false},
     };
     for (const float scale : {0.85f, 1.0f, 1.44f, 2.0f}) {
         scaler->scaleFactor = scale;
+        // Tinted, the unclipped images are large enough for their stretches to be kept but at the smallest scale.
+        const bool keptStretches = scale > 0.9f;
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale));
-            for (Image* image : {&inside, &across}) {
+            for (Image* image : {&inside, &across, &loose}) {
                 image->SetSprite(c.sprite);
                 image->SetType(c.type);
                 image->SetColor(c.colour);
@@ -244,8 +253,9 @@ TEST_F(UIRenderTest, SoftwareShortcutsDrawThePixelsBlendingWould)
             const std::vector<Uint32> expected = FramePixels();
             eng::Renderer::SetSoftwareShortcuts(true);
             const long before = eng::Renderer::SoftwareShortcutsTaken();
-            Frame();
-            EXPECT_EQ(eng::Renderer::SoftwareShortcutsTaken() > before, c.shortcut);
+            Frame(2);
+            EXPECT_EQ(eng::Renderer::SoftwareShortcutsTaken() > before,
+                      c.shortcut || (keptStretches && c.colour != glm::vec4(1.0f)));
             const std::vector<Uint32> drawn = FramePixels();
             int differing = 0;
             for (std::size_t i = 0; i < drawn.size(); ++i) {
