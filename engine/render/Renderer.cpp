@@ -47,6 +47,8 @@ struct Stretched {
 // Below this many pixels a stretch costs too little to keep; all kept stretches stay under two screens.
 constexpr long STRETCH_MIN_PIXELS = 4096;
 constexpr long STRETCH_SCREENS = 2;
+// Stretches asked for once, remembered to tell the ones that come back.
+constexpr std::size_t STRETCH_ASKED = 32;
 
 struct State {
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
@@ -64,6 +66,7 @@ struct State {
     long shortcutsTaken = 0;
     SDL_Surface* surface = nullptr;  // what a renderer made for a surface draws into
     std::vector<Stretched> stretched;
+    std::vector<Stretched> stretchAsked;  // no pictures
     std::uint64_t stretchUses = 0;
 
     State() { g_stateAlive = true; }
@@ -253,6 +256,20 @@ SDL_Texture* StretchedPicture(State& s, const Texture& texture, const SDL_Rect& 
             return kept.picture;
         }
     }
+    // Kept only when asked for a second time: a stretch whose size changes every frame (a pulsing glow) would
+    // cost a new picture each frame.
+    const Stretched key{texture.id(), src, w, h, nullptr, s.stretchUses};
+    const auto seen = std::find_if(s.stretchAsked.begin(), s.stretchAsked.end(), [&](const Stretched& a) {
+        return a.texture == key.texture && a.width == w && a.height == h && SDL_RectEquals(&a.src, &src);
+    });
+    if (seen == s.stretchAsked.end()) {
+        if (s.stretchAsked.size() >= STRETCH_ASKED) {
+            s.stretchAsked.erase(s.stretchAsked.begin());
+        }
+        s.stretchAsked.push_back(key);
+        return nullptr;
+    }
+    s.stretchAsked.erase(seen);
     SDL_Renderer* r = s.renderer.get();
     int outW = 0, outH = 0;
     SDL_GetRendererOutputSize(r, &outW, &outH);
@@ -484,6 +501,7 @@ void Renderer::Destroy()
         SDL_DestroyTexture(kept.picture);
     }
     s.stretched.clear();
+    s.stretchAsked.clear();
     for (Texture* texture : s.textures) {
         texture->Release();
     }

@@ -192,7 +192,7 @@ TEST_F(UIRenderTest, SoftwareShortcutsDrawThePixelsBlendingWould)
 {
     // Over a busy background, so any difference in blending shows: each case drawn the general way and with the
     // shortcuts (one-colour regions as fills, opaque ones as plain copies, stretches kept from the frame before)
-    // must give the same frame, at several scales, partly off screen and inside a mask, twice over (the second
+    // must give the same frame, at several scales, partly off screen and inside a mask, thrice over (the third
     // frame blends the kept stretch).
     auto* scaler = m_canvas->gameObject().AddComponent<eng::CanvasScaler>();
     Image& background = Box(m_canvas->transform(), "Background", {400, 400}, {0, 0}, glm::vec4(1.0f));
@@ -253,7 +253,7 @@ TEST_F(UIRenderTest, SoftwareShortcutsDrawThePixelsBlendingWould)
             const std::vector<Uint32> expected = FramePixels();
             eng::Renderer::SetSoftwareShortcuts(true);
             const long before = eng::Renderer::SoftwareShortcutsTaken();
-            Frame(2);
+            Frame(3);
             EXPECT_EQ(eng::Renderer::SoftwareShortcutsTaken() > before,
                       c.shortcut || (keptStretches && c.colour != glm::vec4(1.0f)));
             const std::vector<Uint32> drawn = FramePixels();
