@@ -169,29 +169,36 @@ protected:
 
 struct Framing {
     const char* name;
-    float size;  // 0: the whole board
+    float size;  // 0: the whole board, below 0: half of it
 };
+
+struct BoardCase {
+    const char* name;
+    int width;
+    int height;
+};
+
+// A small board, a mid-size one (about 450 geckos) and the largest (about 1000).
+const BoardCase kBoards[]{{"small", 12, 16}, {"mid-size", 36, 40}, {"largest", 60, 60}};
+const Framing kFramings[]{{"whole board", 0.0f}, {"half way", -1.0f}, {"closest", 10.0f}};
+
+float CameraSize(const LevelData& level, const Framing& framing)
+{
+    const float whole = std::max(static_cast<float>(level.XSize) * 0.95f, static_cast<float>(level.YSize) * 0.7f);
+    return framing.size == 0.0f ? whole : (framing.size < 0.0f ? whole * 0.5f : framing.size);
+}
 
 TEST_F(BoardPictureTest, TheGamesDrawingPaintsWhatDrawingFromNothingDoesOnEveryBoardAndFraming)
 {
-    struct Case {
-        const char* name;
-        int width;
-        int height;
-    };
-    // A small board, a mid-size one (about 450 geckos) and the largest (about 1000).
-    const std::vector<Case> boards{{"small", 12, 16}, {"mid-size", 36, 40}, {"largest", 60, 60}};
-    const std::vector<Framing> framings{{"whole board", 0.0f}, {"half way", -1.0f}, {"closest", 10.0f}};
-    for (const Case& board : boards) {
+    for (const BoardCase& board : kBoards) {
         const LevelData level = Board(board.width, board.height);
-        const float whole = std::max(static_cast<float>(level.XSize) * 0.95f, static_cast<float>(level.YSize) * 0.7f);
-        for (const Framing& framing : framings) {
+        for (const Framing& framing : kFramings) {
             // The same frames twice, every way of drawing them: at rest, then with geckos crawling off and into
             // each other (some strike, wobble and turn red), moving the layer's draws in every way.
             std::vector<std::vector<Uint32>> pictures[2];
             for (int pass = 0; pass < 2; ++pass) {
                 StartSame(level);
-                FrameBoard(level, framing.size == 0.0f ? whole : (framing.size < 0.0f ? whole * 0.5f : framing.size));
+                FrameBoard(level, CameraSize(level, framing));
                 Use(pass == 0 ? GAME : REFERENCE);
                 for (int step = 0; step < 8; ++step) {
                     if (step == 2) {
@@ -217,20 +224,12 @@ TEST_F(BoardPictureTest, FittedDetailStaysCloseToTheAuthoredDetailOnEveryBoardAn
     // flatter, gradients of a few pixels as flat rings, faint shadows' fades as flat steps. The pictures stay
     // within a few levels of the authored detail on the whole (the most, about 8, where a dense board's cells
     // are some 25 pixels wide), and far apart on few pixels (edges).
-    struct Case {
-        const char* name;
-        int width;
-        int height;
-    };
-    const std::vector<Case> boards{{"small", 12, 16}, {"mid-size", 36, 40}, {"largest", 60, 60}};
-    const std::vector<Framing> framings{{"whole board", 0.0f}, {"half way", -1.0f}, {"closest", 10.0f}};
     Use(REFERENCE);
-    for (const Case& board : boards) {
+    for (const BoardCase& board : kBoards) {
         const LevelData level = Board(board.width, board.height);
         StartBuilt(level);
-        const float whole = std::max(static_cast<float>(level.XSize) * 0.95f, static_cast<float>(level.YSize) * 0.7f);
-        for (const Framing& framing : framings) {
-            FrameBoard(level, framing.size == 0.0f ? whole : (framing.size < 0.0f ? whole * 0.5f : framing.size));
+        for (const Framing& framing : kFramings) {
+            FrameBoard(level, CameraSize(level, framing));
             WorldRenderer::SetFittedDetail(false);
             const std::vector<Uint32> authored = Picture();
             WorldRenderer::SetFittedDetail(true);
