@@ -28,6 +28,7 @@
 #include "engine/platform/Platform.h"
 #include "UI/Framework/BaseWindow.h"
 #include "UI/Framework/WindowMgr.h"
+#include "ScratchFolder.h"
 
 namespace bench {
 
@@ -106,7 +107,7 @@ inline int RunHeadless(int argc, char** argv, const char* folder, int width = 0,
         options.width = width;
         options.height = height;
     }
-    options.dataDir = std::filesystem::temp_directory_path() / folder;
+    options.dataDir = ScratchFolder(folder);
     if (!eng::Platform::Init(options)) {
         return 1;
     }
@@ -116,8 +117,6 @@ inline int RunHeadless(int argc, char** argv, const char* folder, int width = 0,
     benchmark::Shutdown();
     LocalSave::DeleteAll();
     eng::Platform::Shutdown();
-    std::error_code ec;
-    std::filesystem::remove_all(options.dataDir, ec);
     return 0;
 }
 

@@ -22,6 +22,7 @@
 #include "Levels/LevelInfo.h"
 #include "Levels/LevelMgr.h"
 #include "ShippedLevels.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void Setup()
     options.headless = true;
     options.width = 750;
     options.height = 1334;
-    options.dataDir = std::filesystem::temp_directory_path() / "gecko-bench-board";
+    options.dataDir = bench::ScratchFolder("gecko-bench-board");
     eng::Platform::Init(options);
     eng::Time::SetFixedStep(1.0 / 60.0);
     ObjectPool::Instance().Init();

@@ -23,6 +23,7 @@
 #include "engine/world/WorldRenderer.h"
 #include "Data/ObjectPool.h"
 #include "Levels/LevelMgr.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ public:
         options.headless = true;
         options.width = 750;
         options.height = 1334;
-        options.dataDir = std::filesystem::temp_directory_path() / "gecko-bench-camera";
+        options.dataDir = bench::ScratchFolder("gecko-bench-camera");
         eng::Platform::Init(options);
         eng::Resources::SetRoot(std::filesystem::path(GECKO_BENCH_FIXTURES) / ".." / ".." / "assets");
         eng::World::Get().Reset();

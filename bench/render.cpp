@@ -10,6 +10,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ bool StartHeadless()
     }
     eng::PlatformOptions options;
     options.headless = true;
-    options.dataDir = std::filesystem::temp_directory_path() / "gecko-bench-render";
+    options.dataDir = bench::ScratchFolder("gecko-bench-render");
     return eng::Platform::Init(options);
 }
 

@@ -28,6 +28,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/TextAtlas.h"
 #include "engine/ui/UIRenderer.h"
+#include "ScratchFolder.h"
 
 // Every allocation is counted, so a frame can show that it makes none. (g++ takes the replaced operators
 // for a mismatch with free; they are not.)
@@ -60,7 +61,7 @@ bool StartHeadless()
     }
     eng::PlatformOptions options;
     options.headless = true;
-    options.dataDir = std::filesystem::temp_directory_path() / "gecko-bench-ui";
+    options.dataDir = bench::ScratchFolder("gecko-bench-ui");
     return eng::Platform::Init(options) && eng::FontLibrary::Ready();
 }
 

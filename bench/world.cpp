@@ -24,6 +24,7 @@
 #include "engine/world/MeshRenderer.h"
 #include "engine/world/SoftwareRaster.h"
 #include "engine/world/WorldRenderer.h"
+#include "ScratchFolder.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ bool StartHeadless()
     }
     eng::PlatformOptions options;
     options.headless = true;
-    options.dataDir = std::filesystem::temp_directory_path() / "gecko-bench-world";
+    options.dataDir = bench::ScratchFolder("gecko-bench-world");
     return eng::Platform::Init(options);
 }
 
