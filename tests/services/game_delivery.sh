@@ -4,33 +4,17 @@
 set -euo pipefail
 game="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d)"
-server_pid=""
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# The server holds its port from the start but refuses connections until it is told "up".
-mkfifo "$work/in"
-python3 "$here/analytics_server.py" --down <"$work/in" >"$work/port" &
-server_pid=$!
-exec 7>"$work/in"  # the server runs while this stays open
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
-port="$(head -1 "$work/port")"
-url="http://127.0.0.1:$port/events"
+source "$here/delivery_server.sh"
 
 # First run, server down: 75 s of game time (minutes 0 and 1, the first level started).
 "$game" --headless --fixed-dt 0.25 --frames 300 --analytics-endpoint "$url" --data-dir "$work/data" >"$work/log1" 2>&1
 grep -q "Analytics delivery of .* events failed" "$work/log1" || { echo "no failed delivery while the server was down"; exit 1; }
 
 # Second run, server up.
-echo up >&7
+server_up
 # Short frames, so the run lasts long enough in real time for the batches to come back.
 "$game" --headless --fixed-dt 0.05 --frames 600 --analytics-endpoint "$url" --data-dir "$work/data" >"$work/log2" 2>&1
-python3 -c "import sys, urllib.request; sys.stdout.write(urllib.request.urlopen(sys.argv[1]).read().decode())" \
-  "http://127.0.0.1:$port/stats" >"$work/stats.json"
+server_stats "$work/stats.json"
 
 python3 - "$work/data/analytics" "$work/stats.json" <<'PY'
 import json, pathlib, sys

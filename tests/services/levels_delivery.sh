@@ -6,22 +6,7 @@
 set -euo pipefail
 game="$1"
 here="$(cd "$(dirname "$0")" && pwd)"
-work="$(mktemp -d)"
-server_pid=""
-cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# The server holds its port from the start but refuses connections until it is told "up".
-mkfifo "$work/in"
-python3 "$here/analytics_server.py" --down <"$work/in" >"$work/port" &
-server_pid=$!
-exec 7>"$work/in"
-for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
-port="$(head -1 "$work/port")"
-url="http://127.0.0.1:$port/events"
+source "$here/delivery_server.sh"
 
 # The server comes up a few seconds into the run.
 ( sleep 3; echo up >"$work/up" ) &
@@ -31,12 +16,11 @@ GECKO_SDK_enableOpenIntervalTime=false "$game" --headless --fixed-dt 0.1 --autop
   --data-dir "$work/data" >"$work/log1" 2>&1 &
 game_pid=$!
 while [ ! -e "$work/up" ]; do sleep 0.1; done
-echo up >&7
+server_up
 wait "$game_pid" || { tail -20 "$work/log1"; echo "the run of levels failed"; exit 1; }
 # A short second launch sends what the first could not.
 "$game" --headless --fixed-dt 0.05 --frames 400 --analytics-endpoint "$url" --data-dir "$work/data" >"$work/log2" 2>&1
-python3 -c "import sys, urllib.request; sys.stdout.write(urllib.request.urlopen(sys.argv[1]).read().decode())" \
-  "http://127.0.0.1:$port/stats" >"$work/stats.json"
+server_stats "$work/stats.json"
 
 python3 - "$work/data/analytics" "$work/stats.json" <<'PY'
 import collections, json, pathlib, sys
