@@ -6,21 +6,9 @@
 
 #include <fmt/format.h>
 
-namespace {
+#include "engine/core/CivilDate.h"
 
-// The civil date of a count of days since 1970-01-01 (H. Hinnant's civil_from_days).
-void CivilFromDays(std::int64_t z, std::int64_t& y, int& m, int& d)
-{
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = yoe + era * 400 + (m <= 2 ? 1 : 0);
-}
+namespace {
 
 // 2025-01-01 is day count 1 and 20089 days after 1970-01-01.
 constexpr std::int64_t DAY_ONE_SINCE_EPOCH = 20089;
@@ -126,11 +114,8 @@ LevelCoverage::Stretch LevelCoverage::LongestWithoutRepeat(const std::vector<Mai
 
 std::int32_t LevelCoverage::DateCodeOfDay(std::int32_t dayCount)
 {
-    std::int64_t y = 0;
-    int m = 0;
-    int d = 0;
-    CivilFromDays(DAY_ONE_SINCE_EPOCH + dayCount - 1, y, m, d);
-    return static_cast<std::int32_t>((y % 100) * 10000 + m * 100 + d);
+    const eng::CivilDate date = eng::CivilFromDays(DAY_ONE_SINCE_EPOCH + dayCount - 1);
+    return static_cast<std::int32_t>((date.year % 100) * 10000 + date.month * 100 + date.day);
 }
 
 std::string LevelCoverage::IsoDate(std::int32_t dateCode)

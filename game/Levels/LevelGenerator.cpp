@@ -9,6 +9,7 @@
 
 #include "Levels/JsonEncryption.h"
 #include "engine/res/Resources.h"
+#include "engine/core/CivilDate.h"
 
 using Quorzy::Tools::EncryptionTool::JsonEncryption;
 
@@ -22,17 +23,6 @@ int DaysInMonth(std::int64_t y, int m)
 {
     constexpr int DAYS[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     return m == 2 && IsLeapYear(y) ? 29 : DAYS[m - 1];
-}
-
-// Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's days_from_civil).
-std::int64_t DaysFromCivil(std::int64_t y, int m, int d)
-{
-    y -= m <= 2 ? 1 : 0;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yoe = y - era * 400;
-    const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
 }
 
 LevelProgressionConfig LoadConfigOrEmpty()
@@ -82,7 +72,7 @@ std::optional<std::int32_t> LevelGenerator::ConvertToDayCount(std::int32_t dateC
     if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(year, month)) {
         return std::nullopt;
     }
-    const std::int64_t days = DaysFromCivil(year, month, day) - DaysFromCivil(DAILY_START_YEAR, 1, 1);
+    const std::int64_t days = eng::DaysFromCivil(year, month, day) - eng::DaysFromCivil(DAILY_START_YEAR, 1, 1);
     return static_cast<std::int32_t>(days + 1);
 }
 

@@ -10,31 +10,9 @@
 #include "Frame/Send.h"
 #include "Meta/CurrencyMgr.h"
 #include "Meta/TaskType.h"
+#include "engine/core/CivilDate.h"
 
 namespace {
-
-std::int64_t DaysFromCivil(int year, int month, int day)
-{
-    const std::int64_t y = year - (month <= 2 ? 1 : 0);
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const std::int64_t yoe = y - era * 400;
-    const std::int64_t doy = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-SignMgr::Date CivilFromDays(std::int64_t z)
-{
-    z += 719468;
-    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    const std::int64_t doe = z - era * 146097;
-    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const std::int64_t mp = (5 * doy + 2) / 153;
-    const auto day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    const auto month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    return {static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0)), month, day};
-}
 
 bool ReadNumber(std::string_view text, int& out)
 {
@@ -197,11 +175,12 @@ std::optional<SignMgr::Date> SignMgr::ParseDate(std::string_view text)
 
 std::int32_t SignMgr::DaysBetween(const Date& from, const Date& to)
 {
-    return static_cast<std::int32_t>(DaysFromCivil(to.year, to.month, to.day) -
-                                     DaysFromCivil(from.year, from.month, from.day));
+    return static_cast<std::int32_t>(eng::DaysFromCivil(to.year, to.month, to.day) -
+                                     eng::DaysFromCivil(from.year, from.month, from.day));
 }
 
 SignMgr::Date SignMgr::AddDays(const Date& date, std::int32_t days)
 {
-    return CivilFromDays(DaysFromCivil(date.year, date.month, date.day) + days);
+    const eng::CivilDate civil = eng::CivilFromDays(eng::DaysFromCivil(date.year, date.month, date.day) + days);
+    return {civil.year, civil.month, civil.day};
 }

@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/store/Prefs.h"
 #include "Services/Analytics/SDKBundle.h"
+#include "engine/core/CivilDate.h"
 
 namespace Quorzy {
 
@@ -16,30 +17,6 @@ ENG_REGISTER_COMPONENT(QZSDKTime)
 namespace {
 
 long (*g_todaySource)() = nullptr;
-
-// Days since 1970-01-01 of a civil date, and back (proleptic Gregorian).
-long DaysFromCivil(int y, int m, int d)
-{
-    y -= m <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const long yoe = y - era * 400;
-    const long doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + doe - 719468;
-}
-
-void CivilFromDays(long z, int& y, int& m, int& d)
-{
-    z += 719468;
-    const long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long doe = z - era * 146097;
-    const long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    const long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long mp = (5 * doy + 2) / 153;
-    d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-    m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    y = static_cast<int>(yoe + era * 400 + (m <= 2));
-}
 
 }  // namespace
 
@@ -55,9 +32,8 @@ void QZSDKTime::SetTodaySource(long (*source)()) { g_todaySource = source; }
 
 std::string QZSDKTime::FormatDate(long utcDay)
 {
-    int y = 0, m = 0, d = 0;
-    CivilFromDays(utcDay, y, m, d);
-    return fmt::format("{}/{}/{} 12:00:00 AM", m, d, y);
+    const eng::CivilDate date = eng::CivilFromDays(utcDay);
+    return fmt::format("{}/{}/{} 12:00:00 AM", date.month, date.day, date.year);
 }
 
 bool QZSDKTime::ParseDate(const std::string& text, long& utcDay)
@@ -66,7 +42,7 @@ bool QZSDKTime::ParseDate(const std::string& text, long& utcDay)
     if (std::sscanf(text.c_str(), "%d/%d/%d", &m, &d, &y) != 3 || m < 1 || m > 12 || d < 1 || d > 31 || y < 1) {
         return false;
     }
-    utcDay = DaysFromCivil(y, m, d);
+    utcDay = static_cast<long>(eng::DaysFromCivil(y, m, d));
     return true;
 }
 
