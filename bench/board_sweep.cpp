@@ -68,10 +68,13 @@ struct Options {
 struct Sample {
     double frameMs = 0.0;
     double worldMs = 0.0;
+    double interfaceMs = 0.0;  // the passes over the world (the interface)
     double gatherMs = 0.0;
     double cpuMs = 0.0;  // both threads together: steadier than the wall clock on a busy machine
     bool redrawn = false;  // the world drawn from nothing (the camera moved, or most of it changed)
     int patchedTiles = 0;
+    int overDraws = 0;   // draws drawn over a copy of the kept picture
+    int mixedTiles = 0;  // tiles of the copy drawn whole
 };
 
 double ProcessCpuMs()
@@ -197,6 +200,9 @@ public:
         eng::WorldRenderer::Install();
         eng::WorldRenderer::SetSoftwareThreads(options.threads);
         InstallScreenHooks({false, true});
+        // Timestamps around the passes over the world, so a frame's interface part is known.
+        eng::App::AddRenderPass(INTERFACE_FROM, [this] { m_interfaceStart = std::chrono::steady_clock::now(); });
+        eng::App::AddRenderPass(INTERFACE_TO, [this] { m_interfaceEnd = std::chrono::steady_clock::now(); });
         if (!eng::World::Get().LoadScene("Main")) {
             return false;
         }
@@ -281,6 +287,9 @@ public:
 
 private:
     static constexpr int HEARTS = 1 << 20;
+    // Render pass orders around the interface's (the world is 0).
+    static constexpr int INTERFACE_FROM = 1;
+    static constexpr int INTERFACE_TO = 1 << 20;
 
     void OnInitCamera(const SendArgs&) { m_framed = true; }
 
@@ -303,8 +312,9 @@ private:
         }
         const eng::WorldRenderer::Stats& stats = eng::WorldRenderer::lastStats();
         return {std::chrono::duration<double, std::milli>(end - start).count(), stats.seconds * 1000.0,
+                std::chrono::duration<double, std::milli>(m_interfaceEnd - m_interfaceStart).count(),
                 stats.gatherSeconds * 1000.0, cpu, stats.layer == eng::WorldRenderer::LayerUse::Redrawn,
-                stats.patchedTiles};
+                stats.patchedTiles, stats.moving, stats.mixedTiles};
     }
 
     static Case& Add(LevelRun& run, std::string name)
@@ -416,6 +426,8 @@ private:
     bool m_framed = false;
     int m_runs = 0;
     std::vector<GeckoView*> m_crawlers;
+    std::chrono::steady_clock::time_point m_interfaceStart;
+    std::chrono::steady_clock::time_point m_interfaceEnd;
     int m_moving = 0;  // the most crawlers on the move at once in the case so far
 };
 
@@ -475,10 +487,18 @@ void RegisterAll(const std::vector<Pick>& picks)
                 state.counters["median_ms"] = median;
                 state.counters["worst_ms"] = frame.empty() ? 0.0 : *std::max_element(frame.begin(), frame.end());
                 state.counters["world_ms"] = Median(world);
+                state.counters["interface_ms"] =
+                    c ? Median(Column(c->frames, [](const Sample& s) { return s.interfaceMs; })) : 0.0;
                 state.counters["gather_ms"] = Median(gather);
                 state.counters["cpu_ms"] = Median(cpu);
                 state.counters["patched_tiles"] =
                     c ? Median(Column(c->frames, [](const Sample& s) { return static_cast<double>(s.patchedTiles); }))
+                      : 0.0;
+                state.counters["over_draws"] =
+                    c ? Median(Column(c->frames, [](const Sample& s) { return static_cast<double>(s.overDraws); }))
+                      : 0.0;
+                state.counters["mixed_tiles"] =
+                    c ? Median(Column(c->frames, [](const Sample& s) { return static_cast<double>(s.mixedTiles); }))
                       : 0.0;
                 state.counters["redrawn"] =
                     c ? static_cast<double>(std::count_if(c->frames.begin(), c->frames.end(),

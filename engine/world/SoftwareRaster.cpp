@@ -328,7 +328,39 @@ bool SoftwareRaster::Resize(glm::ivec2 size)
     m_data = m_pixels.data();
     m_stride = m_width;
     m_clip = {0, 0, m_width, m_height};
+    m_copyShown = false;
     return kept;
+}
+
+bool SoftwareRaster::DrawOverCopy(SDL_Surface* screen)
+{
+    if (m_attached || m_pixels.empty()) {
+        return false;
+    }
+    if (CanCopyTo(screen, {m_width, m_height})) {
+        m_data = static_cast<std::uint32_t*>(screen->pixels);
+        m_stride = screen->pitch / 4;
+        m_copyShown = false;
+    } else {
+        m_copy.resize(m_pixels.size());
+        m_data = m_copy.data();
+        m_stride = m_width;
+        m_copyShown = true;
+    }
+    return true;
+}
+
+void SoftwareRaster::CopyRowsToCopy(int y0, int y1)
+{
+    if (m_data == m_pixels.data()) {
+        return;
+    }
+    y0 = std::max(y0, 0);
+    y1 = std::min(y1, m_height);
+    for (int y = y0; y < y1; ++y) {
+        const std::uint32_t* from = m_pixels.data() + static_cast<std::ptrdiff_t>(y) * m_width;
+        std::copy(from, from + m_width, Row(y));
+    }
 }
 
 bool SoftwareRaster::Attach(SDL_Surface* surface)
@@ -340,6 +372,9 @@ bool SoftwareRaster::Attach(SDL_Surface* surface)
     if (!m_attached) {
         m_pixels.clear();
         m_pixels.shrink_to_fit();
+        m_copy.clear();
+        m_copy.shrink_to_fit();
+        m_copyShown = false;
         m_texture.reset();
     }
     m_attached = true;
@@ -894,7 +929,8 @@ bool SoftwareRaster::CopyRowsTo(SDL_Surface* surface, int y0, int y1) const
     y1 = std::min(y1, m_height);
     auto* base = static_cast<std::uint8_t*>(surface->pixels);
     for (int y = y0; y < y1; ++y) {
-        std::copy(Row(y), Row(y) + m_width, reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) *
+        const std::uint32_t* row = m_pixels.data() + static_cast<std::ptrdiff_t>(y) * m_width;
+        std::copy(row, row + m_width, reinterpret_cast<std::uint32_t*>(base + static_cast<std::ptrdiff_t>(y) *
                                                                                           surface->pitch));
     }
     return true;
@@ -905,8 +941,9 @@ bool SoftwareRaster::Present()
     if (m_attached || m_pixels.empty() || !Renderer::IsReady()) {
         return false;
     }
+    std::vector<std::uint32_t>& shown = m_copyShown ? m_copy : m_pixels;
     if (!m_texture || !m_texture->Handle()) {
-        const SurfacePtr wrap(SDL_CreateRGBSurfaceWithFormatFrom(m_pixels.data(), m_width, m_height, 32, m_width * 4,
+        const SurfacePtr wrap(SDL_CreateRGBSurfaceWithFormatFrom(shown.data(), m_width, m_height, 32, m_width * 4,
                                                                  FORMAT));
         m_texture = wrap ? Texture::FromSurface(wrap.get(), "world") : nullptr;
         if (!m_texture) {
@@ -915,10 +952,10 @@ bool SoftwareRaster::Present()
     } else {
         Uint32 format = 0;
         SDL_QueryTexture(m_texture->Handle(), &format, nullptr, nullptr, nullptr);
-        const void* pixels = m_pixels.data();
+        const void* pixels = shown.data();
         if (format != FORMAT) {
-            m_converted.resize(m_pixels.size());
-            SDL_ConvertPixels(m_width, m_height, FORMAT, m_pixels.data(), m_width * 4, format, m_converted.data(),
+            m_converted.resize(shown.size());
+            SDL_ConvertPixels(m_width, m_height, FORMAT, shown.data(), m_width * 4, format, m_converted.data(),
                               m_width * 4);
             pixels = m_converted.data();
         }

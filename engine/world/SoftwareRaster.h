@@ -79,6 +79,12 @@ public:
     bool ReadBack();
     // The buffer onto the renderer, replacing what is under it; false when attached (the pixels are there).
     bool Present();
+    // Draws from here on go over a copy of the buffer, the buffer itself kept as it is: into the screen surface's
+    // pixels when it can take them, else into a second buffer of its own, which Present then hands over. Until the
+    // next Resize; false when attached.
+    bool DrawOverCopy(SDL_Surface* screen);
+    // Rows [y0, y1) of the buffer into the copy drawn over (from a band's work: its own rows).
+    void CopyRowsToCopy(int y0, int y1);
     // Rows [y0, y1) of the buffer into a surface of the same size and format (unlocked); false when it cannot.
     bool CopyRowsTo(SDL_Surface* surface, int y0, int y1) const;
     static bool CanCopyTo(const SDL_Surface* surface, glm::ivec2 size);
@@ -119,7 +125,9 @@ private:
     int m_width = 0;
     int m_height = 0;
     std::vector<std::uint32_t> m_pixels;
-    std::uint32_t* m_data = nullptr;  // m_pixels, or the attached surface's
+    std::vector<std::uint32_t> m_copy;  // drawn over when the screen's own pixels cannot be
+    bool m_copyShown = false;           // Present hands over m_copy
+    std::uint32_t* m_data = nullptr;  // m_pixels, or the attached surface's, or the copy drawn over
     int m_stride = 0;                 // pixels from one row to the next
     bool m_attached = false;
     SDL_Rect m_clip{0, 0, 0, 0};

@@ -39,6 +39,9 @@ constexpr std::size_t SDL_BATCH_VERTICES = 65536;
 // the whole layer is drawn again (cheaper than patching most of it).
 constexpr int TILE = 16;
 constexpr float REDRAW_SHARE = 0.5f;
+// A draw that changed is drawn over the kept picture each frame (it moves, most likely, again next frame) until
+// it has stayed as it is for this many frames; then it is put into the kept picture.
+constexpr std::uint64_t SETTLE_PASSES = 20;
 // Draw indices carry the gathering thread in their top bit.
 constexpr std::uint32_t SHARE_BIT = 0x80000000u;
 
@@ -97,17 +100,31 @@ struct Share {
     int culled = 0;
 };
 
-// A draw of the picture the world layer holds.
+// A draw of the world layer: in the kept picture, or drawn over a copy of it each frame (moving).
 struct LayerDraw {
     const Renderable* renderer;
     std::uint64_t enableOrder;
     std::uint64_t look;
     SDL_Rect tiles;  // the tiles its pixels may touch
     std::uint64_t seen;
+    std::uint64_t changed;  // the pass its look last changed in (0: not since it was first drawn)
+    bool moving;
 };
 
-// The world drawn last frame, kept whole: a frame draws again only the tiles whose draws changed, and the
-// interface is drawn over a copy of it.
+// One mark per tile of the screen, with the count of those marked.
+struct TileMarks {
+    std::vector<std::uint8_t> marks;
+    int count = 0;
+
+    void Reset(int tiles)
+    {
+        marks.assign(static_cast<std::size_t>(tiles), 0);
+        count = 0;
+    }
+};
+
+// The still part of the world drawn last frame, kept whole: a frame draws again only the tiles whose still
+// draws changed, copies it onto the screen and draws the moving draws over the copy; the interface comes over.
 struct Layer {
     bool valid = false;
     // The camera and screen it was drawn for: any change draws it all again.
@@ -118,11 +135,15 @@ struct Layer {
     glm::ivec2 size{0, 0};
     std::vector<LayerDraw> draws;
     std::vector<LayerDraw> next;
-    // One byte per tile: to be drawn again this frame.
-    std::vector<std::uint8_t> dirty;
+    // Tiles of the kept picture to be drawn again this frame.
+    TileMarks dirty;
+    // Tiles where a moving draw lies under a still one that comes later in order: drawn whole, in order, over
+    // the copy.
+    TileMarks mixed;
+    // The latest still draw (its place in the order, plus one) that may touch each tile.
+    std::vector<std::uint32_t> lastStill;
     int tilesX = 0;
     int tilesY = 0;
-    int dirtyCount = 0;
 };
 
 struct State {
@@ -139,6 +160,9 @@ struct State {
     std::vector<Camera*> cameras;
     std::array<Share, 2> shares;
     std::vector<SortKey> order;
+    std::vector<SortKey> still;   // of the order: the draws of the kept picture
+    std::vector<SortKey> moving;  // and those drawn over it
+    std::vector<std::pair<std::uint32_t, SDL_Rect>> movingTiles;  // a moving draw's place in the order, its tiles
     Batch batch;                   // through SDL's renderer
     std::array<Batch, 2> bandBatch;  // through our rasteriser, one per band of rows
     std::array<std::vector<SDL_Rect>, 2> bandRects;
@@ -411,20 +435,21 @@ SDL_Rect TilesOf(const Layer& layer, float left, float top, float right, float b
     return SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-void MarkTiles(Layer& layer, const SDL_Rect& tiles)
+void MarkTiles(const Layer& layer, TileMarks& marks, const SDL_Rect& tiles)
 {
     for (int ty = tiles.y; ty < tiles.y + tiles.h; ++ty) {
-        std::uint8_t* row = layer.dirty.data() + static_cast<std::ptrdiff_t>(ty) * layer.tilesX;
+        std::uint8_t* row = marks.marks.data() + static_cast<std::ptrdiff_t>(ty) * layer.tilesX;
         for (int tx = tiles.x; tx < tiles.x + tiles.w; ++tx) {
-            layer.dirtyCount += row[tx] ? 0 : 1;
+            marks.count += row[tx] ? 0 : 1;
             row[tx] = 1;
         }
     }
 }
 
-// Appends the pixel rectangles of the dirty tiles within a range of tiles and a band's rows: runs along each
+// Appends the pixel rectangles of the marked tiles within a range of tiles and a band's rows: runs along each
 // row of tiles, a run repeated on the next row growing downwards.
-void DirtyRects(const Layer& layer, const SDL_Rect& tiles, const SDL_Rect& band, std::vector<SDL_Rect>& out)
+void MarkedRects(const Layer& layer, const TileMarks& marks, const SDL_Rect& tiles, const SDL_Rect& band,
+                 std::vector<SDL_Rect>& out)
 {
     out.clear();
     const int bandTop = band.y / TILE;
@@ -433,7 +458,7 @@ void DirtyRects(const Layer& layer, const SDL_Rect& tiles, const SDL_Rect& band,
     const int ty1 = std::min(tiles.y + tiles.h - 1, bandBottom);
     std::size_t previousRow = 0;  // the first rect of the row above
     for (int ty = ty0; ty <= ty1; ++ty) {
-        const std::uint8_t* row = layer.dirty.data() + static_cast<std::ptrdiff_t>(ty) * layer.tilesX;
+        const std::uint8_t* row = marks.marks.data() + static_cast<std::ptrdiff_t>(ty) * layer.tilesX;
         const std::size_t rowStart = out.size();
         for (int tx = tiles.x; tx < tiles.x + tiles.w; ++tx) {
             if (!row[tx]) {
@@ -734,19 +759,26 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
 
 namespace {
 
+// What the bands do with a list of draws.
+enum class BandPass {
+    Whole,   // every draw that reaches the band's rows
+    Marked,  // the marked tiles cleared, then every draw that reaches one drawn again within them alone
+    Over,    // the kept picture's rows copied, the moving draws over them, then the mixed tiles drawn whole
+};
+
 struct BandJob {
     glm::mat4 worldToPixels;
     bool perspective;
-    bool clear;  // the camera's rect in its background colour first
+    bool clear;  // drawing whole: the camera's rect in its background colour first
     SDL_Color background;
-    bool patch;              // only the layer's dirty tiles
+    BandPass pass;
+    const std::vector<SortKey>* draws;
+    const TileMarks* marks;  // the tiles a patch draws in
     SDL_Surface* copyTo;     // the layer's rows go there afterwards
 };
 
-// One band of rows: every draw that reaches them, in order, projected and filled by this band's thread.
-void DrawBandJob(void* context, int band)
+void DrawWhole(const BandJob& job, int band, const std::vector<SortKey>& draws)
 {
-    const BandJob& job = *static_cast<const BandJob*>(context);
     State& s = S();
     Batch& batch = s.bandBatch[static_cast<std::size_t>(band)];
     const SDL_Rect clip = s.softRaster.BandClip(band);
@@ -754,68 +786,111 @@ void DrawBandJob(void* context, int band)
     const auto bottom = static_cast<float>(clip.y + clip.h);
     batch.texture = nullptr;
     batch.texturePath = nullptr;
-    if (!job.patch) {
+    for (const SortKey& key : draws) {
+        const Prepared& p = At(s, key.index);
+        if (p.bottom < top || p.top > bottom) {
+            continue;
+        }
+        AppendDraw(batch, p, job.worldToPixels, job.perspective, [&batch, band] { FlushBand(batch, band); });
+        // Filled as it goes: a whole board's vertices at once would be tens of megabytes, out of the cache.
+        if (batch.vertices.size() >= BAND_BATCH_VERTICES) {
+            FlushBand(batch, band);
+        }
+    }
+    FlushBand(batch, band);
+}
+
+void DrawMarked(const BandJob& job, int band, const std::vector<SortKey>& draws, const TileMarks& marks)
+{
+    State& s = S();
+    const SDL_Rect clip = s.softRaster.BandClip(band);
+    if (clip.h <= 0 || marks.count == 0) {
+        return;
+    }
+    const auto top = static_cast<float>(clip.y);
+    const auto bottom = static_cast<float>(clip.y + clip.h);
+    const Layer& layer = s.layer;
+    Batch& batch = s.bandBatch[static_cast<std::size_t>(band)];
+    batch.texture = nullptr;
+    batch.texturePath = nullptr;
+    std::vector<SDL_Rect>& rects = s.bandRects[static_cast<std::size_t>(band)];
+    MarkedRects(layer, marks, SDL_Rect{0, 0, layer.tilesX, layer.tilesY}, clip, rects);
+    for (const SDL_Rect& r : rects) {
+        SDL_Rect inBand{};
+        if (SDL_IntersectRect(&r, &clip, &inBand)) {
+            s.softRaster.Clear(inBand, job.background);
+        }
+    }
+    for (const SortKey& key : draws) {
+        const Prepared& p = At(s, key.index);
+        if (p.bottom < top || p.top > bottom) {
+            continue;
+        }
+        MarkedRects(layer, marks, TilesOf(layer, p.left, p.top, p.right, p.bottom), clip, rects);
+        if (rects.empty()) {
+            continue;
+        }
+        AppendDraw(batch, p, job.worldToPixels, job.perspective,
+                   [&batch, band, &rects] { FlushRects(batch, band, rects); });
+        FlushRects(batch, band, rects);
+    }
+}
+
+// One band of rows: the draws that reach them, in order, projected and filled by this band's thread.
+void DrawBandJob(void* context, int band)
+{
+    const BandJob& job = *static_cast<const BandJob*>(context);
+    State& s = S();
+    const SDL_Rect clip = s.softRaster.BandClip(band);
+    switch (job.pass) {
+    case BandPass::Whole:
         if (job.clear) {
             s.softRaster.Clear(clip, job.background);
         }
-        for (const SortKey& key : s.order) {
-            const Prepared& p = At(s, key.index);
-            if (p.bottom < top || p.top > bottom) {
-                continue;
-            }
-            AppendDraw(batch, p, job.worldToPixels, job.perspective, [&batch, band] { FlushBand(batch, band); });
-            // Filled as it goes: a whole board's vertices at once would be tens of megabytes, out of the cache.
-            if (batch.vertices.size() >= BAND_BATCH_VERTICES) {
-                FlushBand(batch, band);
-            }
-        }
-        FlushBand(batch, band);
-    } else if (clip.h > 0 && s.layer.dirtyCount > 0) {
-        // The dirty tiles are cleared, then every draw that reaches one is drawn again within them alone.
-        const Layer& layer = s.layer;
-        std::vector<SDL_Rect>& rects = s.bandRects[static_cast<std::size_t>(band)];
-        DirtyRects(layer, SDL_Rect{0, 0, layer.tilesX, layer.tilesY}, clip, rects);
-        for (const SDL_Rect& r : rects) {
-            SDL_Rect inBand{};
-            if (SDL_IntersectRect(&r, &clip, &inBand)) {
-                s.softRaster.Clear(inBand, job.background);
-            }
-        }
-        for (const SortKey& key : s.order) {
-            const Prepared& p = At(s, key.index);
-            if (p.bottom < top || p.top > bottom) {
-                continue;
-            }
-            DirtyRects(layer, TilesOf(layer, p.left, p.top, p.right, p.bottom), clip, rects);
-            if (rects.empty()) {
-                continue;
-            }
-            AppendDraw(batch, p, job.worldToPixels, job.perspective,
-                       [&batch, band, &rects] { FlushRects(batch, band, rects); });
-            FlushRects(batch, band, rects);
-        }
+        DrawWhole(job, band, *job.draws);
+        break;
+    case BandPass::Marked:
+        DrawMarked(job, band, *job.draws, *job.marks);
+        break;
+    case BandPass::Over:
+        s.softRaster.CopyRowsToCopy(clip.y, clip.y + clip.h);
+        DrawWhole(job, band, *job.draws);
+        DrawMarked(job, band, s.order, *job.marks);
+        break;
     }
     if (job.copyTo) {
         s.softRaster.CopyRowsTo(job.copyTo, clip.y, clip.y + clip.h);
     }
 }
 
-// Where the bands split: half the drawing work above. Counts the draws, their triangles and loads their
-// textures on the way, so the bands only read them.
-int SplitRow(State& s, const SDL_Rect& clip)
+void LoadTexture(const Material* material)
+{
+    if (material && material->texture() && !material->texturePath().empty()) {
+        SoftwareRaster::LoadImage(material->texturePath());
+    }
+}
+
+// Textures are loaded before the bands start, so they only read them.
+void LoadTextures(const State& s, const std::vector<SortKey>& draws)
+{
+    for (const SortKey& key : draws) {
+        ForEachMaterial(At(s, key.index), LoadTexture);
+    }
+}
+
+// Where the bands split to draw a list whole: half the drawing work above. Counts the draws on the way.
+int SplitRow(State& s, const std::vector<SortKey>& draws, const SDL_Rect& clip)
 {
     constexpr int BUCKETS = 64;
     std::array<float, BUCKETS> work{};
     const float rowsPerBucket = std::max(1.0f, static_cast<float>(clip.h) / BUCKETS);
     float total = 0.0f;
-    for (const SortKey& key : s.order) {
+    for (const SortKey& key : draws) {
         const Prepared& p = At(s, key.index);
         ++s.stats.drawn;
         const int triangles = TriangleCount(p);
         ForEachMaterial(p, [&s, triangles](const Material* material) {
-            if (material && material->texture() && !material->texturePath().empty()) {
-                SoftwareRaster::LoadImage(material->texturePath());
-            }
+            LoadTexture(material);
             s.stats.triangles += triangles;
         });
         const float centre = 0.5f * (std::max(p.top, static_cast<float>(clip.y)) +
@@ -836,14 +911,14 @@ int SplitRow(State& s, const SDL_Rect& clip)
     return -1;
 }
 
-// The same for a patch: half the dirty tiles above.
-int PatchSplitRow(const Layer& layer)
+// The same for a patch: half the marked tiles above.
+int PatchSplitRow(const Layer& layer, const TileMarks& marks)
 {
     int sum = 0;
     for (int ty = 0; ty < layer.tilesY; ++ty) {
-        const std::uint8_t* row = layer.dirty.data() + static_cast<std::ptrdiff_t>(ty) * layer.tilesX;
+        const std::uint8_t* row = marks.marks.data() + static_cast<std::ptrdiff_t>(ty) * layer.tilesX;
         sum += static_cast<int>(std::count(row, row + layer.tilesX, std::uint8_t{1}));
-        if (2 * sum >= layer.dirtyCount) {
+        if (2 * sum >= marks.count) {
             return (ty + 1) * TILE;
         }
     }
@@ -857,8 +932,8 @@ void WorldRenderer::DrawInBands(const glm::mat4& worldToPixels, bool perspective
 {
     State& s = S();
     s.softRaster.SetClip(clip);
-    const int splitRow = SplitRow(s, clip);
-    BandJob job{worldToPixels, perspective, clear, background, false, nullptr};
+    const int splitRow = SplitRow(s, s.order, clip);
+    BandJob job{worldToPixels, perspective, clear, background, BandPass::Whole, &s.order, nullptr, nullptr};
     s.softRaster.ForEachBand(&DrawBandJob, &job, splitRow);
 }
 
@@ -880,71 +955,108 @@ void WorldRenderer::DrawLayer(const glm::mat4& worldToPixels, bool perspective, 
         layer.background = background;
         layer.perspective = perspective;
     }
-    layer.dirty.assign(static_cast<std::size_t>(layer.tilesX) * static_cast<std::size_t>(layer.tilesY), 0);
-    layer.dirtyCount = 0;
+    const int tileCount = layer.tilesX * layer.tilesY;
+    layer.dirty.Reset(tileCount);
+    layer.mixed.Reset(tileCount);
+    layer.lastStill.assign(static_cast<std::size_t>(tileCount), 0);
+    s.still.clear();
+    s.moving.clear();
+    s.movingTiles.clear();
 
-    // What changed since the picture the layer holds: draws gone, new or drawn differently mark their tiles.
+    // What changed since the last frame. A draw that changed is drawn over the kept picture until it settles; one
+    // that leaves the kept picture or joins it, comes or goes, marks its tiles there. When the camera moved, every
+    // look may differ: only draws already moving are taken to move on.
     const std::uint64_t pass = s.passes;
     layer.next.clear();
-    for (const SortKey& key : s.order) {
+    for (std::size_t i = 0; i < s.order.size(); ++i) {
+        const SortKey& key = s.order[i];
         const Prepared& p = At(s, key.index);
         Renderable& r = *p.renderer;
         const SDL_Rect tiles = TilesOf(layer, p.left, p.top, p.right, p.bottom);
-        if (same) {
-            const auto slot = static_cast<std::size_t>(r.m_layerSlot);
-            LayerDraw* before = r.m_layerSlot >= 0 && slot < layer.draws.size() ? &layer.draws[slot] : nullptr;
-            if (before && (before->renderer != &r || before->enableOrder != r.enableOrder())) {
-                before = nullptr;
+        const auto slot = static_cast<std::size_t>(r.m_layerSlot);
+        LayerDraw* before = r.m_layerSlot >= 0 && slot < layer.draws.size() ? &layer.draws[slot] : nullptr;
+        if (before && (before->renderer != &r || before->enableOrder != r.enableOrder())) {
+            before = nullptr;
+        }
+        LayerDraw d{&r, r.enableOrder(), p.look, tiles, pass, same ? pass : 0, same};
+        if (before) {
+            before->seen = pass;
+            const bool changed = before->look != p.look && (same || before->moving);
+            d.changed = changed ? pass : before->changed;
+            d.moving = d.changed != 0 && pass - d.changed < SETTLE_PASSES;
+            if (same && !before->moving && (d.moving || before->look != p.look)) {
+                MarkTiles(layer, layer.dirty, before->tiles);
             }
-            if (!before) {
-                MarkTiles(layer, tiles);
-            } else {
-                before->seen = pass;
-                if (before->look != p.look) {
-                    MarkTiles(layer, before->tiles);
-                    MarkTiles(layer, tiles);
-                }
+            if (same && !d.moving && (before->moving || before->look != p.look)) {
+                MarkTiles(layer, layer.dirty, tiles);
+            }
+        }
+        if (d.moving) {
+            s.moving.push_back(key);
+            s.movingTiles.emplace_back(static_cast<std::uint32_t>(i), tiles);
+        } else {
+            s.still.push_back(key);
+            for (int ty = tiles.y; ty < tiles.y + tiles.h; ++ty) {
+                std::uint32_t* row = layer.lastStill.data() + static_cast<std::ptrdiff_t>(ty) * layer.tilesX;
+                std::fill(row + tiles.x, row + tiles.x + tiles.w, static_cast<std::uint32_t>(i + 1));
             }
         }
         r.m_layerSlot = static_cast<int>(layer.next.size());
-        layer.next.push_back({&r, r.enableOrder(), p.look, tiles, pass});
+        layer.next.push_back(d);
     }
     if (same) {
         for (const LayerDraw& d : layer.draws) {
-            if (d.seen != pass) {
-                MarkTiles(layer, d.tiles);
+            if (d.seen != pass && !d.moving) {
+                MarkTiles(layer, layer.dirty, d.tiles);
             }
         }
     }
     layer.draws.swap(layer.next);
+    // Where a moving draw lies under a later still one, drawing it over the kept picture would put it on top.
+    for (const auto& [at, tiles] : s.movingTiles) {
+        for (int ty = tiles.y; ty < tiles.y + tiles.h; ++ty) {
+            const std::uint32_t* row = layer.lastStill.data() + static_cast<std::ptrdiff_t>(ty) * layer.tilesX;
+            for (int tx = tiles.x; tx < tiles.x + tiles.w; ++tx) {
+                if (row[tx] > at + 1) {
+                    MarkTiles(layer, layer.mixed, SDL_Rect{tx, ty, 1, 1});
+                }
+            }
+        }
+    }
 
-    const int tiles = layer.tilesX * layer.tilesY;
-    const bool redraw = !same || static_cast<float>(layer.dirtyCount) > REDRAW_SHARE * static_cast<float>(tiles);
+    const bool redraw = !same || static_cast<float>(layer.dirty.count) > REDRAW_SHARE * static_cast<float>(tileCount);
+    const bool over = !s.moving.empty();
     SDL_Surface* screenSurface = s.softRaster.attached() ? nullptr : Renderer::DirectSurface();
     if (screenSurface && !SoftwareRaster::CanCopyTo(screenSurface, screen)) {
         screenSurface = nullptr;
     }
     s.softRaster.SetClip(clip);
-    BandJob job{worldToPixels, perspective, true, background, !redraw, screenSurface};
+    layer.valid = true;
+    // The kept picture first, copied onto the screen unless the moving draws go over a copy of it.
+    SDL_Surface* copyTo = over ? nullptr : screenSurface;
     if (redraw) {
         s.stats.layer = LayerUse::Redrawn;
-        layer.valid = true;
-        s.softRaster.ForEachBand(&DrawBandJob, &job, SplitRow(s, clip));
-        return;
-    }
-    s.stats.drawn += static_cast<int>(s.order.size());
-    s.stats.patchedTiles = layer.dirtyCount;
-    s.stats.layer = layer.dirtyCount > 0 ? LayerUse::Patched : LayerUse::Kept;
-    if (layer.dirtyCount > 0) {
-        for (const SortKey& key : s.order) {
-            ForEachMaterial(At(s, key.index), [](const Material* material) {
-                if (material && material->texture() && !material->texturePath().empty()) {
-                    SoftwareRaster::LoadImage(material->texturePath());
-                }
-            });
+        BandJob job{worldToPixels, perspective, true, background, BandPass::Whole, &s.still, nullptr, copyTo};
+        s.softRaster.ForEachBand(&DrawBandJob, &job, SplitRow(s, s.still, clip));
+    } else {
+        s.stats.drawn += static_cast<int>(s.still.size());
+        s.stats.patchedTiles = layer.dirty.count;
+        s.stats.layer = layer.dirty.count > 0 ? LayerUse::Patched : LayerUse::Kept;
+        if (layer.dirty.count > 0 || layer.mixed.count > 0) {
+            LoadTextures(s, s.still);
+        }
+        if (layer.dirty.count > 0 || copyTo) {
+            BandJob job{worldToPixels, perspective, true, background, BandPass::Marked, &s.still, &layer.dirty, copyTo};
+            s.softRaster.ForEachBand(&DrawBandJob, &job, layer.dirty.count > 0 ? PatchSplitRow(layer, layer.dirty) : -1);
         }
     }
-    s.softRaster.ForEachBand(&DrawBandJob, &job, layer.dirtyCount > 0 ? PatchSplitRow(layer) : -1);
+    if (!over || !s.softRaster.DrawOverCopy(screenSurface)) {
+        return;
+    }
+    s.stats.moving = static_cast<int>(s.moving.size());
+    s.stats.mixedTiles = layer.mixed.count;
+    BandJob job{worldToPixels, perspective, false, background, BandPass::Over, &s.moving, &layer.mixed, nullptr};
+    s.softRaster.ForEachBand(&DrawBandJob, &job, SplitRow(s, s.moving, clip));
 }
 
 int WorldRenderer::Install()

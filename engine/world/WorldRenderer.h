@@ -23,7 +23,7 @@ public:
     // renderer with many small triangles). Auto picks ours exactly when SDL renders in software.
     enum class Raster { Auto, Sdl, Software };
     // How a frame used the world layer (software, one camera over the whole screen): not at all, drawn whole,
-    // patched where its draws changed, or kept as it was.
+    // patched where its still draws changed, or kept as it was (moving draws go over a copy of it either way).
     enum class LayerUse { None, Redrawn, Patched, Kept };
 
     struct Stats {
@@ -37,6 +37,8 @@ public:
         double gatherSeconds = 0.0;  // of which culling, choosing stand-ins and sorting
         LayerUse layer = LayerUse::None;
         int patchedTiles = 0;  // tiles of the world layer drawn again when patched
+        int moving = 0;        // draws drawn over a copy of the world layer
+        int mixedTiles = 0;    // tiles of that copy drawn whole, where a moving draw lies under a still one
     };
 
     // Adds the pass to the frame loop at order 0, under the UI, once; returns the hook id.

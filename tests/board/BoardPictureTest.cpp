@@ -194,8 +194,12 @@ TEST_F(BoardPictureTest, TheGamesDrawingPaintsWhatDrawingFromNothingDoesOnEveryB
         const LevelData level = Board(board.width, board.height);
         for (const Framing& framing : kFramings) {
             // The same frames twice, every way of drawing them: at rest, then with geckos crawling off and into
-            // each other (some strike, wobble and turn red), moving the layer's draws in every way.
+            // each other (some strike, wobble and turn red), moving the layer's draws in every way. The game's
+            // way draws the crawling geckos over a copy of the still ones, and draws whole the tiles where a
+            // crawler lies under a later still gecko.
             std::vector<std::vector<Uint32>> pictures[2];
+            int drawnOver = 0;
+            int mixed = 0;
             for (int pass = 0; pass < 2; ++pass) {
                 StartSame(level);
                 FrameBoard(level, CameraSize(level, framing));
@@ -207,6 +211,8 @@ TEST_F(BoardPictureTest, TheGamesDrawingPaintsWhatDrawingFromNothingDoesOnEveryB
                         }
                     }
                     pictures[pass].push_back(Picture());
+                    drawnOver = std::max(drawnOver, pass == 0 ? WorldRenderer::lastStats().moving : 0);
+                    mixed = std::max(mixed, pass == 0 ? WorldRenderer::lastStats().mixedTiles : 0);
                     Frames(3);
                 }
             }
@@ -214,6 +220,8 @@ TEST_F(BoardPictureTest, TheGamesDrawingPaintsWhatDrawingFromNothingDoesOnEveryB
                 EXPECT_EQ(Compare(pictures[0][k], pictures[1][k]).differing, 0u)
                     << board.name << ", " << framing.name << ", frame " << k;
             }
+            EXPECT_GT(drawnOver, 0) << board.name << ", " << framing.name;
+            EXPECT_GT(mixed, 0) << board.name << ", " << framing.name;
         }
     }
 }

@@ -301,4 +301,23 @@ TEST(SoftwareRasterTest, WideBlendingPaintsWhatPixelByPixelDoes)
     EXPECT_EQ(DifferingPixels(wide, plain), 0);
 }
 
+TEST(SoftwareRasterTest, DrawingOverACopyLeavesTheKeptPictureAsItWas)
+{
+    // Into a buffer of its own when no screen surface can take the copy: drawn over, then kept unchanged for the
+    // next frame.
+    SoftwareRaster raster;
+    raster.Resize({32, 32});
+    const SDL_Color red{200, 0, 0, 255};
+    raster.Clear({0, 0, 32, 32}, red);
+    const std::uint32_t kept = raster.PixelAt(5, 5);
+    ASSERT_TRUE(raster.DrawOverCopy(nullptr));
+    raster.CopyRowsToCopy(0, 32);
+    EXPECT_EQ(raster.PixelAt(20, 20), kept) << "the copy starts as the kept picture";
+    const SDL_Color w{255, 255, 255, 128};
+    raster.DrawTriangles(nullptr, std::vector<SDL_Vertex>{V(0, 0, w), V(64, 0, w), V(0, 64, w)}, {});
+    EXPECT_NE(raster.PixelAt(5, 5), kept);
+    EXPECT_TRUE(raster.Resize({32, 32}));
+    EXPECT_EQ(raster.PixelAt(5, 5), kept) << "the kept picture holds no trace of what went over the copy";
+}
+
 }  // namespace

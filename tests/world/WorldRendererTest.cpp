@@ -365,38 +365,45 @@ TEST_F(WorldRendererTest, TheWorldLayerPaintsWhatDrawingFromNothingDoes)
     struct Step {
         const char* what;
         std::function<void(Scene&, Camera&)> change;
-        WorldRenderer::LayerUse layered;  // what the layer should do with it
+        WorldRenderer::LayerUse layered;  // what the kept picture should do with it
+        int moving;  // draws drawn over a copy of it: those that changed lately, or came
     };
     using Use = WorldRenderer::LayerUse;
     const std::vector<Step> steps{
-        {"first frame", [](Scene&, Camera&) {}, Use::Redrawn},
-        {"nothing changed", [](Scene&, Camera&) {}, Use::Kept},
+        {"first frame", [](Scene&, Camera&) {}, Use::Redrawn, 0},
+        {"nothing changed", [](Scene&, Camera&) {}, Use::Kept, 0},
         {"a square moves", [](Scene& s, Camera&) { s.squares[3]->transform().SetPosition({0.7f, 0.05f, -1.2f}); },
-         Use::Patched},
+         Use::Patched, 1},
         {"a colour changes in place", [](Scene& s, Camera&) { s.squares[8]->sharedMaterial()->color = RED; },
-         Use::Patched},
-        {"a square goes", [](Scene& s, Camera&) { s.squares[9]->gameObject().SetActive(false); }, Use::Patched},
-        {"a square comes back", [](Scene& s, Camera&) { s.squares[9]->gameObject().SetActive(true); }, Use::Patched},
+         Use::Patched, 2},
+        {"a square goes", [](Scene& s, Camera&) { s.squares[9]->gameObject().SetActive(false); }, Use::Patched, 2},
+        {"a square comes back", [](Scene& s, Camera&) { s.squares[9]->gameObject().SetActive(true); }, Use::Kept, 3},
         {"a square goes under its neighbours", [](Scene& s, Camera&) { s.squares[14]->sortingOrder = -1; },
-         Use::Patched},
+         Use::Patched, 4},
         {"a mesh changes its vertices",
-         [](Scene& s, Camera&) { MeshBuilder().AddDisc(0.6f, 7).BuildInto(*s.changing); }, Use::Patched},
+         [](Scene& s, Camera&) { MeshBuilder().AddDisc(0.6f, 7).BuildInto(*s.changing); }, Use::Patched, 5},
         {"pieces move", [](Scene& s, Camera&) {
              auto parts = std::vector<eng::Renderable::Part>(s.pieces->parts().begin(), s.pieces->parts().end());
              parts[1].matrix = glm::translate(glm::mat4(1.0f), {0.5f, 0.25f, -3.4f});
              s.pieces->SetParts(std::move(parts));
-         }, Use::Patched},
-        {"the line turns", [](Scene& s, Camera&) { s.line->SetPosition(1, {-2, 0.2f, -3}); }, Use::Patched},
+         }, Use::Patched, 6},
+        {"the line turns", [](Scene& s, Camera&) { s.line->SetPosition(1, {-2, 0.2f, -3}); }, Use::Patched, 7},
         {"a detail too small to see", [](Scene& s, Camera&) {
              s.squares[20]->transform().SetLocalScale(glm::vec3(0.001f));
-         }, Use::Patched},
-        {"the camera moves", [](Scene&, Camera& c) { c.transform().SetPosition({0.05f, 10.0f, 0.0f}); }, Use::Redrawn},
+         }, Use::Patched, 8},
+        {"the camera moves", [](Scene&, Camera& c) { c.transform().SetPosition({0.05f, 10.0f, 0.0f}); },
+         Use::Redrawn, 8},
         {"most of the picture changes", [](Scene& s, Camera&) {
              for (MeshRenderer* r : s.squares) {
                  r->transform().SetPosition(r->transform().position() + glm::vec3(0.02f, 0.0f, 0.0f));
              }
              s.squares[0]->transform().SetLocalScale(glm::vec3(12.0f));
-         }, Use::Redrawn},
+         }, Use::Patched, 27},
+        {"everything settles", [](Scene&, Camera&) {
+             for (int i = 0; i < 30; ++i) {
+                 WorldRenderer::Render();
+             }
+         }, Use::Kept, 0},
     };
     WorldRenderer::SetRaster(WorldRenderer::Raster::Software);
     std::vector<std::vector<Uint32>> pictures[2];
@@ -412,6 +419,7 @@ TEST_F(WorldRendererTest, TheWorldLayerPaintsWhatDrawingFromNothingDoes)
             WorldRenderer::Render();
             pictures[layered ? 0 : 1].push_back(ScreenPixels());
             EXPECT_EQ(WorldRenderer::lastStats().layer, layered ? step.layered : Use::None) << step.what;
+            EXPECT_EQ(WorldRenderer::lastStats().moving, layered ? step.moving : 0) << step.what;
         }
     }
     WorldRenderer::SetWorldLayer(true);
