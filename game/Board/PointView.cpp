@@ -12,17 +12,8 @@
 
 ENG_REGISTER_COMPONENT(PointView)
 
-namespace {
-constexpr const char* MARKER_CHILD = "dot";
-}
-
 void PointView::Awake()
 {
-    eng::Transform* marker = transform().Find(MARKER_CHILD);
-    dotGo = marker ? &marker->gameObject() : nullptr;
-    if (!dotGo) {
-        spdlog::error("PointView on {}: no child \"{}\"", gameObject().name(), MARKER_CHILD);
-    }
     clickProxy = gameObject().GetComponent<ClickProxy>();
     if (ClickProxy* proxy = clickProxy.Get()) {
         proxy->clickAction.AddListener([this](glm::vec3 worldPos) { OnClick(worldPos); });
@@ -81,7 +72,14 @@ bool PointView::MarkerShown() const
 
 void PointView::ShowMarker(bool show)
 {
-    if (eng::GameObject* marker = dotGo.Get()) {
+    eng::GameObject* marker = dotGo.Get();
+    if (!marker && show) {
+        // Made the first time its cell is freed: most cells of a board keep their gecko to the end. Without its
+        // template (the pool says so once) the cell is left unmarked.
+        marker = ObjectPool::Instance().Get("Other", MARKER_TEMPLATE, &transform(), false);
+        dotGo = marker;
+    }
+    if (marker) {
         marker->SetActive(show);
     }
 }

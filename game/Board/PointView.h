@@ -20,8 +20,9 @@ class PointView : public eng::Component {
 public:
     static constexpr float POP_SCALE = 1.2f;
     static constexpr float POP_SECONDS = 0.15f;
+    static constexpr const char* MARKER_TEMPLATE = "pr_dot_marker";
 
-    eng::Ref<eng::GameObject> dotGo;
+    eng::Ref<eng::GameObject> dotGo;  // the marker, null until first shown
     bool InUse = false;
     glm::ivec2 pos{0};
     eng::Ref<ClickProxy> clickProxy;

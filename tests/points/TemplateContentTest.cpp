@@ -35,7 +35,7 @@ void ExpectMeshes(const eng::GameObject& root, const std::string& what)
 TEST_F(TemplateContentTest, EveryTemplateOfTheBoardAndItsScenesBuildsWithoutAComplaint)
 {
     std::vector<std::pair<std::string, std::string>> templates{
-        {"Other", "pr_dot"}, {"Other", "Hole"}, {"Scene", "GameScenes"}, {"Scene", "MainUIScenes"},
+        {"Other", "pr_dot"}, {"Other", PointView::MARKER_TEMPLATE}, {"Other", "Hole"}, {"Scene", "GameScenes"}, {"Scene", "MainUIScenes"},
         {"Scene", "MainCamera"}};
     for (int n = 1; n <= 7; ++n) {
         templates.emplace_back("Particle", fmt::format("holeEatFX_{}", n));
@@ -59,9 +59,12 @@ TEST_F(TemplateContentTest, ADotCanBeTappedAndHasItsMarker)
     const eng::Bounds box = go->GetComponent<eng::Collider>()->bounds();
     EXPECT_GE(box.size().x, 0.99f) << "the whole cell takes the tap";
     EXPECT_GE(box.size().z, 0.99f);
+    EXPECT_FALSE(dot->dotGo) << "a cell still taken holds no marker";
+    dot->SetUse(false);
     ASSERT_TRUE(dot->dotGo);
-    EXPECT_EQ(dot->dotGo->name(), "dot");
+    EXPECT_EQ(&dot->dotGo->transform().parent()->gameObject(), go);
     EXPECT_NE(dot->dotGo->GetComponent<eng::MeshRenderer>(), nullptr);
+    EXPECT_EQ(dot->dotGo->transform().localPosition(), glm::vec3(0.0f, 0.01f, 0.0f)) << "just above the ground";
 }
 
 TEST_F(TemplateContentTest, TheHoleRimTakesEachGeckoColourAndGetsDarkerDownwards)
