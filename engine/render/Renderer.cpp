@@ -68,6 +68,14 @@ struct State {
     std::vector<Stretched> stretched;
     std::vector<Stretched> stretchAsked;  // no pictures
     std::uint64_t stretchUses = 0;
+    // The screen as the passes drawing it reported it.
+    std::uint64_t reports = 0;
+    bool reportStands = false;
+    Renderer::ScreenReport report;
+    std::vector<std::uint8_t> reportTiles;
+    std::vector<std::pair<const void*, std::uint64_t>> lastReportOf;  // each source's last report
+    SDL_Color clearColour{0, 0, 0, 0};
+    glm::ivec2 clearSize{0, 0};
 
     State() { g_stateAlive = true; }
     ~State()
@@ -487,6 +495,7 @@ SDL_Surface* Renderer::DirectSurface()
     }
     // Drawing already asked for lands first, so what is drawn straight into the pixels goes over it.
     SDL_RenderFlush(s.renderer.get());
+    s.reportStands = false;
     return s.surface;
 }
 
@@ -507,6 +516,8 @@ void Renderer::Destroy()
     }
     s.textures.clear();
     s.clips.clear();
+    s.reportStands = false;
+    s.lastReportOf.clear();
     s.renderer.reset();
 }
 
@@ -525,12 +536,57 @@ glm::ivec2 Renderer::OutputSize()
 
 void Renderer::Clear(SDL_Color colour)
 {
+    State& s = S();
     SDL_Renderer* r = Handle();
     if (!r) {
         return;
     }
     SDL_SetRenderDrawColor(r, colour.r, colour.g, colour.b, colour.a);
     SDL_RenderClear(r);
+    const glm::ivec2 size = OutputSize();
+    const bool same = size == s.clearSize && std::memcmp(&colour, &s.clearColour, sizeof colour) == 0;
+    s.clearColour = colour;
+    s.clearSize = size;
+    static const char clearSource = 0;
+    ReportScreen(&clearSource, same);
+}
+
+void Renderer::ReportScreen(const void* source, bool continues, std::span<const std::uint8_t> changedTiles)
+{
+    State& s = S();
+    auto last = std::find_if(s.lastReportOf.begin(), s.lastReportOf.end(),
+                             [source](const auto& entry) { return entry.first == source; });
+    if (last == s.lastReportOf.end()) {
+        s.lastReportOf.emplace_back(source, 0);
+        last = s.lastReportOf.end() - 1;
+    }
+    const glm::ivec2 tiles = ScreenTiles();
+    const std::size_t count = static_cast<std::size_t>(tiles.x) * static_cast<std::size_t>(tiles.y);
+    const bool told = changedTiles.empty() || changedTiles.size() == count;
+    s.report.serial = ++s.reports;
+    s.report.since = continues && told ? last->second : 0;
+    s.reportTiles.assign(changedTiles.begin(), changedTiles.end());
+    if (s.report.since != 0 && s.reportTiles.empty()) {
+        s.reportTiles.assign(count, 0);
+    }
+    s.report.changed = s.reportTiles;
+    s.reportStands = true;
+    last->second = s.report.serial;
+}
+
+std::optional<Renderer::ScreenReport> Renderer::LastScreenReport()
+{
+    const State& s = S();
+    if (!s.reportStands) {
+        return std::nullopt;
+    }
+    return s.report;
+}
+
+glm::ivec2 Renderer::ScreenTiles()
+{
+    const glm::ivec2 size = OutputSize();
+    return {(size.x + SCREEN_TILE - 1) / SCREEN_TILE, (size.y + SCREEN_TILE - 1) / SCREEN_TILE};
 }
 
 bool Renderer::DrawGeometry(const Texture* texture, std::span<const SDL_Vertex> vertices,
@@ -540,6 +596,7 @@ bool Renderer::DrawGeometry(const Texture* texture, std::span<const SDL_Vertex> 
     if (!s.renderer || vertices.empty()) {
         return false;
     }
+    s.reportStands = false;
     SDL_Texture* handle = nullptr;
     if (texture) {
         handle = texture->Handle();
@@ -666,6 +723,7 @@ void Renderer::FillRect(const SDL_FRect& rect, SDL_Color colour)
     if (!r) {
         return;
     }
+    S().reportStands = false;
     SDL_SetRenderDrawColor(r, colour.r, colour.g, colour.b, colour.a);
     SDL_RenderFillRectF(r, &rect);
 }

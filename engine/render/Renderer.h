@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 
 #include <SDL2/SDL_blendmode.h>
@@ -57,6 +59,21 @@ public:
     static void SetSoftwareShortcuts(bool enabled);
     // Draws that took one so far.
     static long SoftwareShortcutsTaken();
+
+    // Passes that draw the whole screen say what changed on it, so a picture kept over the screen (the interface's)
+    // knows where it still holds. The screen is told of in square tiles of SCREEN_TILE pixels, row by row.
+    static constexpr int SCREEN_TILE = 16;
+    struct ScreenReport {
+        std::uint64_t serial = 0;  // one per report
+        std::uint64_t since = 0;   // the report whose screen this one is, but for the changed tiles; 0: all new
+        std::span<const std::uint8_t> changed;  // one per tile, non-zero where changed (empty when all new)
+    };
+    // A pass that drew the whole screen: the same as at its own last report but in changedTiles, or (continues
+    // false) all new. Clear reports itself. Drawing after it, through this class or DirectSurface, voids it.
+    static void ReportScreen(const void* source, bool continues, std::span<const std::uint8_t> changedTiles = {});
+    // The last report, unless something drew since.
+    static std::optional<ScreenReport> LastScreenReport();
+    static glm::ivec2 ScreenTiles();
 
     // Call before Present: the back buffer is undefined afterwards on most drivers.
     static bool SaveScreenshot(const std::filesystem::path& file);

@@ -56,49 +56,35 @@ struct Batch {
     SDL_Rect clip;
     int indexStart;
     int indexCount;
+    Bounds bounds;
 };
 
-// The screen as the interface left it, for frames that would draw it again the same.
+// The screen as the interface left it after its lasting batches (those drawn as in the frame before, from the
+// bottom one drawn), over a known screen: an opaque picture at the bottom, or what the passes before reported.
+// Only a renderer that draws into a surface has the pixels.
 struct KeptPicture {
-    std::uint64_t look = 0;
     bool valid = false;
+    bool covered = false;      // the batches start with an opaque picture over the whole screen
+    std::uint64_t base = 0;    // else the screen report they lie over
+    std::vector<std::uint64_t> looks;  // of the batches it holds
+    std::vector<std::uint8_t> tiles;   // the screen tiles those batches may touch
     SDL_Surface* surface = nullptr;
     int width = 0;
     int height = 0;
+    int pitch = 0;
     std::vector<Uint8> pixels;
 
-    void Forget() { valid = false; }
-    // Copies the screen's pixels (only a renderer that draws into a surface has them).
-    void Keep()
+    void Forget()
     {
-        SDL_Surface* target = Renderer::DirectSurface();
-        if (!target || SDL_MUSTLOCK(target)) {
-            valid = false;
-            return;
-        }
-        surface = target;
-        width = target->w;
-        height = target->h;
-        const auto* from = static_cast<const Uint8*>(target->pixels);
-        pixels.assign(from, from + static_cast<std::ptrdiff_t>(target->pitch) * target->h);
-        valid = true;
+        valid = false;
+        looks.clear();
     }
-    bool Restore(std::uint64_t wanted)
+    // Whether the screen is the one the picture was kept from.
+    bool Fits(const SDL_Surface* target) const
     {
-        if (!valid || wanted != look) {
-            return false;
-        }
-        SDL_Surface* target = Renderer::DirectSurface();
-        if (target != surface || !target || target->w != width || target->h != height ||
-            pixels.size() != static_cast<std::size_t>(target->pitch) * static_cast<std::size_t>(target->h)) {
-            valid = false;
-            return false;
-        }
-        std::memcpy(target->pixels, pixels.data(), pixels.size());
-        return true;
+        return valid && target == surface && target->w == width && target->h == height && target->pitch == pitch;
     }
 };
-
 struct State {
     int hook = 0;
     UIRenderer::Stats stats;
@@ -112,6 +98,12 @@ struct State {
     std::vector<Key> keys;
     std::vector<Canvas*> canvases;
     KeptPicture kept;
+    // Per batch from the bottom one drawn, this frame and the last (none: its texture may change unseen).
+    std::vector<std::optional<std::uint64_t>> looks;
+    std::vector<std::optional<std::uint64_t>> lastLooks;
+    bool lastCovered = false;
+    std::uint64_t lastReport = 0;  // the screen report the last frame was drawn over
+    bool keep = true;
     // Per canvas while it is walked.
     glm::mat4 rootInverse{1.0f};
     bool rootIdentity = true;
@@ -326,13 +318,15 @@ void BuildBatches(State& s)
     while (k < s.order.size()) {
         const Item& first = s.items[static_cast<std::size_t>(s.order[k])];
         Batch batch{first.texture, first.clip >= 0, first.clip >= 0 ? s.clips[static_cast<std::size_t>(first.clip)] : SDL_Rect{},
-                    static_cast<int>(s.batchIndices.size()), 0};
+                    static_cast<int>(s.batchIndices.size()), 0, first.bounds};
         std::size_t end = k;
         while (end < s.order.size()) {
             const Item& it = s.items[static_cast<std::size_t>(s.order[end])];
             if (it.key != first.key || it.depth != first.depth) {
                 break;
             }
+            batch.bounds = Bounds{std::min(batch.bounds.x0, it.bounds.x0), std::min(batch.bounds.y0, it.bounds.y0),
+                                  std::max(batch.bounds.x1, it.bounds.x1), std::max(batch.bounds.y1, it.bounds.y1)};
             s.batchIndices.insert(s.batchIndices.end(), s.itemIndices.begin() + it.indexStart,
                                   s.itemIndices.begin() + it.indexStart + it.indexCount);
             ++end;
@@ -377,34 +371,96 @@ void Mix(std::uint64_t& hash, const void* data, std::size_t size)
     }
 }
 
-// What the batches from `first` on draw: their textures (and revisions), clips and vertices, and the screen's
-// size. None when a texture may change without telling.
-std::optional<std::uint64_t> LookFrom(const State& s, std::size_t first, glm::ivec2 screen)
+// What a batch draws: its texture (and revision), clip and vertices. None when the texture may change without
+// telling.
+std::optional<std::uint64_t> LookOf(const State& s, const Batch& b)
 {
     std::uint64_t hash = 0xcbf29ce484222325ULL;
-    Mix(hash, &screen, sizeof screen);
-    for (std::size_t i = first; i < s.batches.size(); ++i) {
-        const Batch& b = s.batches[i];
-        if (b.texture) {
-            if (!b.texture->changesKnown()) {
-                return std::nullopt;
-            }
-            const std::uint64_t id = b.texture->id();
-            const unsigned revision = b.texture->revision();
-            Mix(hash, &id, sizeof id);
-            Mix(hash, &revision, sizeof revision);
+    if (b.texture) {
+        if (!b.texture->changesKnown()) {
+            return std::nullopt;
         }
-        const SDL_Rect clip = b.clipped ? b.clip : SDL_Rect{0, 0, -1, -1};
-        Mix(hash, &clip, sizeof clip);
-        Mix(hash, &b.indexCount, sizeof b.indexCount);
-        for (const int index : IndicesOf(s, b)) {
-            const SDL_Vertex& v = s.vertices[static_cast<std::size_t>(index)];
-            Mix(hash, &v.position, sizeof v.position);
-            Mix(hash, &v.color, sizeof v.color);
-            Mix(hash, &v.tex_coord, sizeof v.tex_coord);
-        }
+        const std::uint64_t id = b.texture->id();
+        const unsigned revision = b.texture->revision();
+        Mix(hash, &id, sizeof id);
+        Mix(hash, &revision, sizeof revision);
+    }
+    const SDL_Rect clip = b.clipped ? b.clip : SDL_Rect{0, 0, -1, -1};
+    Mix(hash, &clip, sizeof clip);
+    Mix(hash, &b.indexCount, sizeof b.indexCount);
+    for (const int index : IndicesOf(s, b)) {
+        const SDL_Vertex& v = s.vertices[static_cast<std::size_t>(index)];
+        Mix(hash, &v.position, sizeof v.position);
+        Mix(hash, &v.color, sizeof v.color);
+        Mix(hash, &v.tex_coord, sizeof v.tex_coord);
     }
     return hash;
+}
+
+// The screen tiles a batch's pixels may touch (a pixel beyond its corners, for rounding); empty off screen.
+SDL_Rect TilesOf(const Bounds& b, glm::ivec2 screen, glm::ivec2 tiles)
+{
+    const int x0 = std::max(static_cast<int>(std::floor(b.x0)) - 1, 0);
+    const int y0 = std::max(static_cast<int>(std::floor(b.y0)) - 1, 0);
+    const int x1 = std::min(static_cast<int>(std::ceil(b.x1)) + 1, screen.x - 1);
+    const int y1 = std::min(static_cast<int>(std::ceil(b.y1)) + 1, screen.y - 1);
+    if (x1 < x0 || y1 < y0) {
+        return SDL_Rect{0, 0, 0, 0};
+    }
+    constexpr int T = Renderer::SCREEN_TILE;
+    const int tx1 = std::min(x1 / T, tiles.x - 1);
+    const int ty1 = std::min(y1 / T, tiles.y - 1);
+    return SDL_Rect{x0 / T, y0 / T, tx1 - x0 / T + 1, ty1 - y0 / T + 1};
+}
+
+bool AnyTile(std::span<const std::uint8_t> mask, int tilesX, const SDL_Rect& r)
+{
+    for (int ty = r.y; ty < r.y + r.h; ++ty) {
+        const std::uint8_t* row = mask.data() + static_cast<std::ptrdiff_t>(ty) * tilesX;
+        if (std::any_of(row + r.x, row + r.x + r.w, [](std::uint8_t t) { return t != 0; })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Copies the tiles for which pick(tile) holds between two pictures of one size and pitch, a run of tiles per copy.
+template <typename Pick>
+void CopyTiles(Uint8* to, const Uint8* from, int width, int height, int pitch, glm::ivec2 tiles, Pick pick)
+{
+    constexpr int T = Renderer::SCREEN_TILE;
+    for (int ty = 0; ty < tiles.y; ++ty) {
+        const int y0 = ty * T;
+        const int y1 = std::min(y0 + T, height);
+        for (int tx = 0; tx < tiles.x;) {
+            if (!pick(ty * tiles.x + tx)) {
+                ++tx;
+                continue;
+            }
+            int end = tx + 1;
+            while (end < tiles.x && pick(ty * tiles.x + end)) {
+                ++end;
+            }
+            const std::size_t offset = static_cast<std::size_t>(tx) * T * 4;
+            const std::size_t bytes = static_cast<std::size_t>(std::min(end * T, width) - tx * T) * 4;
+            for (int y = y0; y < y1; ++y) {
+                const std::size_t row = static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch) + offset;
+                std::memcpy(to + row, from + row, bytes);
+            }
+            tx = end;
+        }
+    }
+}
+
+void DrawBatch(const State& s, const Batch& b)
+{
+    if (b.clipped) {
+        Renderer::PushClipRect(b.clip);
+    }
+    Renderer::DrawGeometry(b.texture, s.vertices, IndicesOf(s, b));
+    if (b.clipped) {
+        Renderer::PopClipRect();
+    }
 }
 
 }  // namespace
@@ -428,6 +484,8 @@ void UIRenderer::Uninstall()
 }
 
 const UIRenderer::Stats& UIRenderer::LastFrame() { return S().stats; }
+
+void UIRenderer::SetKeptPictures(bool enabled) { S().keep = enabled; }
 
 void UIRenderer::Render()
 {
@@ -459,35 +517,119 @@ void UIRenderer::Submit()
     if (!Renderer::IsReady()) {
         return;
     }
+    // Read before anything is drawn: drawing voids it.
+    const std::optional<Renderer::ScreenReport> report = Renderer::LastScreenReport();
     const glm::ivec2 out = Renderer::OutputSize();
     const SDL_Rect screen{0, 0, out.x, out.y};
     const std::optional<std::size_t> cover = LastCover(s, screen);
     const std::size_t first = cover.value_or(0);
+    const std::size_t count = s.batches.size() - first;
     s.stats.coveredCalls = static_cast<int>(first);
-    const std::optional<std::uint64_t> look = cover ? LookFrom(s, first, out) : std::nullopt;
+
+    // The batches drawn as in the frame before, from the bottom: a picture of them may be kept.
+    s.looks.clear();
+    for (std::size_t i = first; i < s.batches.size(); ++i) {
+        s.looks.push_back(LookOf(s, s.batches[i]));
+    }
+    std::size_t lasting = 0;
+    if (cover.has_value() == s.lastCovered) {
+        while (lasting < count && lasting < s.lastLooks.size() && s.looks[lasting] && s.looks[lasting] == s.lastLooks[lasting]) {
+            ++lasting;
+        }
+    }
+    s.lastLooks.swap(s.looks);
+    s.lastCovered = cover.has_value();
+    const std::vector<std::optional<std::uint64_t>>& looks = s.lastLooks;
+
+    // What lies under the batches: nothing that shows (a cover), the screen reported with the tiles changed since
+    // the kept picture's, or unknown.
     KeptPicture& kept = s.kept;
-    if (look && kept.Restore(*look)) {
-        s.stats.keptPicture = true;
+    SDL_Surface* target = (cover || report) && count > 0 ? Renderer::DirectSurface() : nullptr;
+    const glm::ivec2 tiles = Renderer::ScreenTiles();
+    std::span<const std::uint8_t> changed;
+    bool baseHolds = cover.has_value();
+    if (!cover && report && kept.valid && !kept.covered && report->since == kept.base) {
+        baseHolds = true;
+        changed = report->changed;
+    }
+    // A screen under that went on from the last frame's will likely go on: worth keeping a picture over.
+    const bool steady = cover || (report && report->since != 0 && report->since == s.lastReport);
+    s.lastReport = report ? report->serial : 0;
+    if (!s.keep) {
+        for (std::size_t i = first; i < s.batches.size(); ++i) {
+            DrawBatch(s, s.batches[i]);
+        }
+        // What is kept stays good over a screen that did not change.
+        if (baseHolds && std::none_of(changed.begin(), changed.end(), [](std::uint8_t t) { return t != 0; })) {
+            kept.base = report ? report->serial : 0;
+        } else {
+            kept.Forget();
+        }
         return;
     }
-    for (std::size_t i = first; i < s.batches.size(); ++i) {
-        const Batch& b = s.batches[i];
-        if (b.clipped) {
-            Renderer::PushClipRect(b.clip);
-        }
-        Renderer::DrawGeometry(b.texture, s.vertices, IndicesOf(s, b));
-        if (b.clipped) {
-            Renderer::PopClipRect();
-        }
+    std::size_t held = 0;
+    if (target && baseHolds && kept.Fits(target) && kept.covered == cover.has_value() && kept.looks.size() <= lasting) {
+        held = kept.looks.size();
     }
-    // The same picture two frames running is kept for the frames that follow.
-    if (!look) {
-        kept.Forget();
-    } else if (*look == kept.look) {
-        kept.Keep();
+
+    Uint8* pixels = target ? static_cast<Uint8*>(target->pixels) : nullptr;
+    if (held > 0) {
+        if (!changed.empty()) {
+            // Where the screen under changed, the kept batches reaching it are drawn again over it.
+            for (std::size_t i = first; i < first + held; ++i) {
+                if (AnyTile(changed, tiles.x, TilesOf(s.batches[i].bounds, out, tiles))) {
+                    DrawBatch(s, s.batches[i]);
+                }
+            }
+            Renderer::DirectSurface();
+            const std::uint8_t* mask = kept.tiles.data();
+            const std::uint8_t* under = changed.data();
+            CopyTiles(pixels, kept.pixels.data(), kept.width, kept.height, kept.pitch, tiles,
+                      [&](int t) { return mask[t] && !under[t]; });
+            CopyTiles(kept.pixels.data(), pixels, kept.width, kept.height, kept.pitch, tiles,
+                      [&](int t) { return mask[t] && under[t]; });
+        } else if (cover) {
+            std::memcpy(pixels, kept.pixels.data(), kept.pixels.size());
+        } else {
+            const std::uint8_t* mask = kept.tiles.data();
+            CopyTiles(pixels, kept.pixels.data(), kept.width, kept.height, kept.pitch, tiles, [&](int t) { return mask[t] != 0; });
+        }
+        kept.base = report ? report->serial : 0;
     } else {
         kept.Forget();
-        kept.look = *look;
+    }
+    s.stats.keptBatches = static_cast<int>(held);
+    s.stats.keptPicture = held > 0 && held == count;
+
+    for (std::size_t i = first + held; i < s.batches.size(); ++i) {
+        DrawBatch(s, s.batches[i]);
+        // The batches that lasted are kept once drawn: from the next frame on they come back from here.
+        if (target && steady && i + 1 == first + lasting && lasting > held) {
+            SDL_Surface* now = Renderer::DirectSurface();
+            if (now != target || SDL_MUSTLOCK(now)) {
+                continue;
+            }
+            kept.valid = true;
+            kept.covered = cover.has_value();
+            kept.base = report ? report->serial : 0;
+            kept.looks.clear();
+            for (std::size_t k = 0; k < lasting; ++k) {
+                kept.looks.push_back(*looks[k]);
+            }
+            kept.tiles.assign(static_cast<std::size_t>(tiles.x) * static_cast<std::size_t>(tiles.y), 0);
+            for (std::size_t k = first; k < first + lasting; ++k) {
+                const SDL_Rect r = TilesOf(s.batches[k].bounds, out, tiles);
+                for (int ty = r.y; ty < r.y + r.h; ++ty) {
+                    std::fill_n(kept.tiles.begin() + static_cast<std::ptrdiff_t>(ty) * tiles.x + r.x, r.w, std::uint8_t{1});
+                }
+            }
+            kept.surface = now;
+            kept.width = now->w;
+            kept.height = now->h;
+            kept.pitch = now->pitch;
+            const auto* from = static_cast<const Uint8*>(now->pixels);
+            kept.pixels.assign(from, from + static_cast<std::ptrdiff_t>(now->pitch) * now->h);
+        }
     }
 }
 

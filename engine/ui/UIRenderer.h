@@ -12,8 +12,10 @@ class Canvas;
 // that of any earlier overlapping element it cannot share a draw call with, and elements of equal depth,
 // texture and clip are drawn together. What is drawn is what hierarchy order would draw, in few
 // DrawGeometry calls. Vertex and index buffers are kept between frames. What lies under the last opaque
-// picture over the whole screen is not drawn; when everything from that picture up is drawn as in the frame
-// before, the screen the renderer's surface kept then is put back instead (a window at rest costs a copy).
+// picture over the whole screen is not drawn. The batches from the bottom drawn as in the frame before are kept
+// as a picture (in a renderer that draws into a surface) over a known screen: that opaque picture, or what the
+// passes before reported of the screen. Then they come back as a copy of their tiles, drawn again only where the
+// screen under them changed, and only the batches above are drawn (a window at rest costs a copy).
 class UIRenderer {
 public:
     struct Stats {
@@ -23,6 +25,7 @@ public:
         int triangles = 0;
         int coveredCalls = 0;      // calls not made: an opaque picture over the whole screen hides them
         bool keptPicture = false;  // drawn as the last frame left it (nothing from the cover up changed)
+        int keptBatches = 0;       // batches whose pixels came back from the picture kept of them
     };
 
     // Adds the pass to the frame loop (once); returns the hook id.
@@ -35,6 +38,8 @@ public:
     // The prepared batches, to the renderer.
     static void Submit();
     static const Stats& LastFrame();
+    // Off, every frame draws all from nothing, leaving the kept picture as it is: the picture keeping is held to.
+    static void SetKeptPictures(bool enabled);
 
 private:
     static void PrepareCanvas(Canvas& canvas);

@@ -1128,6 +1128,10 @@ void WorldRenderer::Render()
     if (s.software && !copied && s.softRaster.Present()) {
         ++s.stats.drawCalls;
     }
+    // The screen is the layer: the interface keeps its picture where the layer's tiles stayed.
+    if (layered && s.stats.layer != LayerUse::None) {
+        Renderer::ReportScreen(&s.layer, s.stats.layer != LayerUse::Redrawn, s.layer.dirty);
+    }
     s.stats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
 

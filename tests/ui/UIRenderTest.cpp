@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -420,6 +422,144 @@ TEST_F(UIRenderTest, CanvasesDrawBySortingOrder)
     Frame();
     EXPECT_EQ(ReadPixel(100, 100).r, 255);
     EXPECT_EQ(ReadPixel(100, 100).g, 255);
+}
+
+// What a pass under the interface draws each frame: a box straight into the screen's pixels, reported with the
+// tiles it left and reached, as the world layer reports its patches.
+struct MovingWorld {
+    int x = 20;
+    int step = 0;      // pixels moved per frame
+    bool fresh = false;  // reported as all new this frame
+
+    void Draw(int lastX) const
+    {
+        SDL_Surface* screen = eng::Renderer::DirectSurface();
+        const SDL_Rect box{x, 90, 30, 30};
+        SDL_FillRect(screen, &box, SDL_MapRGBA(screen->format, 40, 200, 90, 255));
+        const glm::ivec2 tiles = eng::Renderer::ScreenTiles();
+        std::vector<std::uint8_t> changed(static_cast<std::size_t>(tiles.x * tiles.y), 0);
+        constexpr int T = eng::Renderer::SCREEN_TILE;
+        for (const int left : {lastX, x}) {
+            if (left == x && lastX == x) {
+                continue;
+            }
+            for (int ty = 90 / T; ty <= (90 + 29) / T; ++ty) {
+                for (int tx = left / T; tx <= std::min(left + 29, 199) / T; ++tx) {
+                    changed[static_cast<std::size_t>(ty * tiles.x + tx)] = 1;
+                }
+            }
+        }
+        static const char source = 0;
+        eng::Renderer::ReportScreen(&source, !fresh, changed);
+    }
+};
+
+TEST_F(UIRenderTest, AKeptInterfaceDrawsWhatDrawingFromNothingWould)
+{
+    // Every frame is drawn with the kept picture, then again from nothing over the same screen: the two must
+    // match, over a plain background, an opaque picture at the bottom and a moving world under the interface,
+    // through windows opening, animating, at rest, text changing and a button pressed.
+    const std::shared_ptr<eng::Sprite> gradient = PaintedSprite(24, 20, [](int x, int y) {
+        return SDL_Color{static_cast<Uint8>(x * 9), static_cast<Uint8>(y * 13), 120, static_cast<Uint8>(60 + x * 8)};
+    });
+    const std::shared_ptr<eng::Sprite> opaque = PaintedSprite(12, 12, [](int x, int y) {
+        return SDL_Color{static_cast<Uint8>(x * 20), static_cast<Uint8>(y * 20), 90, 255};
+    });
+    Image& backdrop = Box(m_canvas->transform(), "Backdrop", {210, 210}, {0, 0}, glm::vec4(1.0f));
+    backdrop.SetSprite(opaque);
+    Box(m_canvas->transform(), "Bar", {180, 30}, {0, 80}, glm::vec4(1.0f)).SetSprite(gradient);
+    RectTransform& window = MakeElement(m_canvas->transform(), "Window", {150, 110}, {0, -20});
+    auto* fade = window.gameObject().AddComponent<eng::AlphaGroup>();
+    Box(window.transform(), "Panel", {150, 110}, {0, 0}, {1.0f, 1.0f, 1.0f, 0.9f}).SetSprite(gradient);
+    Image& button = Box(window.transform(), "Button", {60, 24}, {0, -30}, glm::vec4(1.0f));
+    button.SetSprite(opaque);
+    RectTransform& text = MakeElement(window.transform(), "Text", {140, 30}, {0, 20});
+    auto* label = text.gameObject().AddComponent<eng::Label>();
+    label->SetFontSize(20);
+    label->SetText("Rest");
+    Image& spinner = Box(m_canvas->transform(), "Spinner", {24, 24}, {70, -80}, {1.0f, 0.9f, 0.2f, 0.8f});
+    spinner.SetSprite(gradient);
+
+    struct Step {
+        const char* name;
+        int frames;
+        bool resting;
+        void (*apply)(RectTransform& window, eng::AlphaGroup& fade, Image& button, eng::Label& label, Image& spinner,
+                      int frame);
+    };
+    const Step steps[] = {
+        {"resting", 4, true, [](RectTransform&, eng::AlphaGroup&, Image&, eng::Label&, Image&, int) {}},
+        {"a window opening", 6, false,
+         [](RectTransform& w, eng::AlphaGroup& f, Image&, eng::Label&, Image&, int frame) {
+             f.alpha = 0.2f + 0.15f * static_cast<float>(frame);
+             w.transform().SetLocalScale(glm::vec3(0.7f + 0.05f * static_cast<float>(frame)));
+         }},
+        {"resting after opening", 4, true, [](RectTransform&, eng::AlphaGroup&, Image&, eng::Label&, Image&, int) {}},
+        {"an element animating over the window", 6, false,
+         [](RectTransform&, eng::AlphaGroup&, Image&, eng::Label&, Image& s, int frame) {
+             s.rectTransform()->SetAnchoredPosition({70.0f - 9.0f * static_cast<float>(frame), -80.0f + 3.0f * static_cast<float>(frame)});
+         }},
+        {"text changing", 4, false,
+         [](RectTransform&, eng::AlphaGroup&, Image&, eng::Label& l, Image&, int frame) {
+             l.SetText(frame % 2 == 0 ? "Moved" : "Rest");
+         }},
+        {"a button pressed", 4, false,
+         [](RectTransform&, eng::AlphaGroup&, Image& b, eng::Label&, Image&, int frame) {
+             b.SetTint(frame < 2 ? glm::vec4(0.7f, 0.7f, 0.7f, 1.0f) : glm::vec4(1.0f));
+         }},
+        {"a window closing", 5, false,
+         [](RectTransform& w, eng::AlphaGroup& f, Image&, eng::Label&, Image&, int frame) {
+             f.alpha = 1.0f - 0.25f * static_cast<float>(frame);
+             w.gameObject().SetActive(frame < 4);
+         }},
+    };
+    struct Base {
+        const char* name;
+        bool cover;   // the opaque backdrop at the bottom
+        bool world;   // a moving box drawn and reported under the interface
+    };
+    for (const Base base : {Base{"over a plain background", false, false}, Base{"over an opaque picture", true, false},
+                            Base{"over a moving world", false, true}}) {
+        SCOPED_TRACE(base.name);
+        backdrop.gameObject().SetActive(base.cover);
+        window.gameObject().SetActive(true);
+        fade->alpha = 1.0f;
+        MovingWorld world;
+        int frameNumber = 0;
+        for (const Step& step : steps) {
+            for (int frame = 0; frame < step.frames; ++frame, ++frameNumber) {
+                SCOPED_TRACE(std::string(step.name) + " frame " + std::to_string(frame));
+                step.apply(window, *fade, button, *label, spinner, frame);
+                const int lastX = world.x;
+                world.step = frameNumber % 5 == 4 ? 0 : 6;  // now and then the world stands still
+                world.fresh = frameNumber == 9;             // and once it is all new
+                world.x = 20 + (world.x - 20 + world.step) % 140;
+                eng::Time::Advance(0.0);
+                eng::App::Simulate();
+                auto draw = [&](bool keep, int from) {
+                    eng::UIRenderer::SetKeptPictures(keep);
+                    eng::Renderer::Clear({10, 20, 30, 255});
+                    if (base.world) {
+                        world.Draw(from);
+                    }
+                    eng::UIRenderer::Render();
+                    return FramePixels();
+                };
+                const std::vector<Uint32> drawn = draw(true, lastX);
+                if (step.resting && frame >= 2) {
+                    EXPECT_TRUE(eng::UIRenderer::LastFrame().keptPicture) << "a third frame alike comes back whole";
+                }
+                const std::vector<Uint32> expected = draw(false, world.x);
+                int differing = 0;
+                for (std::size_t i = 0; i < drawn.size(); ++i) {
+                    differing += drawn[i] != expected[i] ? 1 : 0;
+                }
+                ASSERT_EQ(differing, 0);
+                eng::World::Get().FlushDestroyed();
+            }
+        }
+        eng::UIRenderer::SetKeptPictures(true);
+    }
 }
 
 }  // namespace
