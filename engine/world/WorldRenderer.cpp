@@ -163,6 +163,8 @@ struct State {
     std::vector<SortKey> still;   // of the order: the draws of the kept picture
     std::vector<SortKey> moving;  // and those drawn over it
     std::vector<std::pair<std::uint32_t, SDL_Rect>> movingTiles;  // a moving draw's place in the order, its tiles
+    std::vector<SDL_Rect> lastMovingTiles;   // the frame before's, and the screen's changed tiles
+    std::vector<std::uint8_t> screenChanges;
     Batch batch;                   // through SDL's renderer
     std::array<Batch, 2> bandBatch;  // through our rasteriser, one per band of rows
     std::array<std::vector<SDL_Rect>, 2> bandRects;
@@ -1128,9 +1130,22 @@ void WorldRenderer::Render()
     if (s.software && !copied && s.softRaster.Present()) {
         ++s.stats.drawCalls;
     }
-    // The screen is the layer: the interface keeps its picture where the layer's tiles stayed.
+    // What changed on the screen, for the interface to keep its picture elsewhere: the kept picture's patches and
+    // where moving draws lie now or lay the frame before.
     if (layered && s.stats.layer != LayerUse::None) {
-        Renderer::ReportScreen(&s.layer, s.stats.layer != LayerUse::Redrawn, s.layer.dirty);
+        s.screenChanges = s.layer.dirty.marks;
+        auto mark = [&s](const SDL_Rect& t) {
+            for (int ty = t.y; ty < t.y + t.h; ++ty) {
+                std::fill_n(s.screenChanges.begin() + static_cast<std::ptrdiff_t>(ty) * s.layer.tilesX + t.x, t.w, 1);
+            }
+        };
+        std::for_each(s.lastMovingTiles.begin(), s.lastMovingTiles.end(), mark);
+        s.lastMovingTiles.clear();
+        for (const auto& moving : s.movingTiles) {
+            mark(moving.second);
+            s.lastMovingTiles.push_back(moving.second);
+        }
+        Renderer::ReportScreen(&s.layer, s.stats.layer != LayerUse::Redrawn, s.screenChanges);
     }
     s.stats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
 }
