@@ -42,6 +42,11 @@ constexpr float REDRAW_SHARE = 0.5f;
 // A draw that changed is drawn over the kept picture each frame (it moves, most likely, again next frame) until
 // it has stayed as it is for this many frames; then it is put into the kept picture.
 constexpr std::uint64_t SETTLE_PASSES = 20;
+// While the camera moves, stand-ins are chosen as for a picture this much smaller: the fill of a zoom or a glide
+// costs about half, and the first frame at rest draws the full detail again.
+constexpr float MOVING_DETAIL = 0.5f;
+// Nothing is made rougher below this many pixels: a small detail's stand-ins differ most (an eye loses its white).
+constexpr float ROUGHER_FROM_PIXELS = 16.0f;
 // Draw indices carry the gathering thread in their top bit.
 constexpr std::uint32_t SHARE_BIT = 0x80000000u;
 
@@ -132,6 +137,7 @@ struct Layer {
     SDL_Rect rect{0, 0, 0, 0};
     SDL_Color background{0, 0, 0, 0};
     bool perspective = false;
+    float detail = 1.0f;  // the share of pixels its stand-ins were chosen for
     glm::ivec2 size{0, 0};
     std::vector<LayerDraw> draws;
     std::vector<LayerDraw> next;
@@ -170,6 +176,8 @@ struct State {
     std::array<std::vector<SDL_Rect>, 2> bandRects;
     SoftwareRaster softRaster;
     Layer layer;
+    bool cameraMoved = false;  // the layer's camera moved in the last frame
+    float detail = 1.0f;       // this frame's, for stand-ins
     bool software = false;
     int hook = 0;
 };
@@ -259,18 +267,28 @@ float PixelsPerUnit(const Camera& camera, float depth, float pixelHeight)
 // Stand-ins fitted to sizes on screen are used (the default), or passed over for the authored ones alone.
 bool g_fittedDetail = true;
 
-// The stand-in drawn for a mesh whose largest side covers this many pixels; nullptr when it draws nothing.
-const Mesh* StandIn(const Mesh* mesh, float pixels)
+bool DrawsSomething(const Mesh& mesh) { return mesh.IsValid() && !mesh.triangles().empty(); }
+
+// The stand-in drawn for a mesh whose largest side covers this many pixels; nullptr when it draws nothing. With
+// less detail, a coarser one fitted to fewer pixels (the same shape, rougher), never an authored one for fewer
+// pixels: no detail that shows goes.
+const Mesh* StandIn(const Mesh* mesh, float pixels, float detail = 1.0f)
 {
     const Mesh* authored = mesh;
-    while (mesh->lod() && pixels < mesh->lodPixels()) {
-        mesh = mesh->lod().get();
+    const float fewer = std::max(pixels * detail, std::min(pixels, ROUGHER_FROM_PIXELS));
+    while (mesh->lod()) {
+        const Mesh* next = mesh->lod().get();
+        if (!(pixels < mesh->lodPixels()) &&
+            (!(fewer < mesh->lodPixels()) || !next->fitted() || !DrawsSomething(*next))) {
+            break;
+        }
+        mesh = next;
         authored = mesh->fitted() ? authored : mesh;
     }
     if (!g_fittedDetail) {
         mesh = authored;
     }
-    return mesh->IsValid() && !mesh->triangles().empty() ? mesh : nullptr;
+    return DrawsSomething(*mesh) ? mesh : nullptr;
 }
 
 float LargestScale(const glm::mat4& m)
@@ -291,7 +309,7 @@ void ForEachMesh(const Prepared& p, F&& f)
     const float scale = LargestScale(p.model) * p.pixelsPerUnit;
     for (std::uint32_t i = 0; i < p.partCount; ++i) {
         const Renderable::Part& part = p.parts[i];
-        if (const Mesh* mesh = StandIn(part.mesh.get(), part.side * scale)) {
+        if (const Mesh* mesh = StandIn(part.mesh.get(), part.side * scale, S().detail)) {
             f(*mesh, &part.matrix);
         }
     }
@@ -507,6 +525,7 @@ struct WorldRenderer::Gather {
     glm::mat4 worldToPixels;
     bool boxes;  // screen boxes (software)
     bool looks;  // looks (the world layer)
+    float detail;  // stand-ins chosen as for this share of the pixels
 
     // Screen pixels a box covers; all of them when a corner lies behind a perspective eye.
     void Box(const Bounds& b, Prepared& p) const
@@ -592,7 +611,7 @@ struct WorldRenderer::Gather {
         const float pixelsPerUnit = PixelsPerUnit(camera, depth, pixelHeight);
         // Stand-ins may have stand-ins of their own (an empty one hides a detail too small to see).
         if (mesh) {
-            mesh = StandIn(mesh, b.largestSide() * pixelsPerUnit);
+            mesh = StandIn(mesh, b.largestSide() * pixelsPerUnit, detail);
             if (!mesh) {
                 ++share.culled;
                 return;
@@ -714,6 +733,12 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
     clipToPixels[3][1] = static_cast<float>(screen.y) - rect.y - rect.w * 0.5f;
     const glm::mat4 worldToPixels = clipToPixels * worldToClip;
 
+    // The camera moving, this frame and the one before (a zoom, a glide, not a single jump): less detail until
+    // it rests.
+    const bool moved = layered && s.layer.valid && s.layer.worldToPixels != worldToPixels;
+    const bool moving = moved && s.cameraMoved;
+    s.cameraMoved = moved;
+    s.detail = moving ? MOVING_DETAIL : 1.0f;
     const Gather gather{camera,
                         Frustum::CalculateFrustumPlanes(worldToClip),
                         camera.transform().position(),
@@ -721,7 +746,8 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
                         rect.w,
                         worldToPixels,
                         s.software,
-                        layered};
+                        layered,
+                        s.detail};
     const auto gatherStart = std::chrono::steady_clock::now();
     // World poses are worked out here, so the two threads only read them.
     Transform::ResolveMoved();
@@ -737,7 +763,7 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
     const bool perspective = !camera.orthographic;
     const SDL_Color background = Colors::ToSDL(camera.backgroundColor);
     if (layered) {
-        DrawLayer(worldToPixels, perspective, sdlRect, background, screen);
+        DrawLayer(worldToPixels, perspective, sdlRect, background, screen, gather.detail);
         return;
     }
     if (s.software) {
@@ -940,15 +966,16 @@ void WorldRenderer::DrawInBands(const glm::mat4& worldToPixels, bool perspective
 }
 
 void WorldRenderer::DrawLayer(const glm::mat4& worldToPixels, bool perspective, const SDL_Rect& clip,
-                              SDL_Color background, glm::ivec2 screen)
+                              SDL_Color background, glm::ivec2 screen, float detail)
 {
     State& s = S();
     Layer& layer = s.layer;
     const bool same = layer.valid && layer.size == screen && layer.perspective == perspective &&
                       std::memcmp(&layer.rect, &clip, sizeof clip) == 0 &&
                       std::memcmp(&layer.background, &background, sizeof background) == 0 &&
-                      layer.worldToPixels == worldToPixels;
+                      layer.worldToPixels == worldToPixels && layer.detail == detail;
     if (!same) {
+        layer.detail = detail;
         layer.size = screen;
         layer.tilesX = (screen.x + TILE - 1) / TILE;
         layer.tilesY = (screen.y + TILE - 1) / TILE;

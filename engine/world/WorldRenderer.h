@@ -79,7 +79,7 @@ private:
     static void DrawInBands(const glm::mat4& worldToPixels, bool perspective, const SDL_Rect& clip, bool clear,
                             SDL_Color background);
     static void DrawLayer(const glm::mat4& worldToPixels, bool perspective, const SDL_Rect& clip,
-                          SDL_Color background, glm::ivec2 screen);
+                          SDL_Color background, glm::ivec2 screen, float detail);
 };
 
 }  // namespace eng

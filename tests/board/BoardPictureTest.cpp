@@ -226,6 +226,48 @@ TEST_F(BoardPictureTest, TheGamesDrawingPaintsWhatDrawingFromNothingDoesOnEveryB
     }
 }
 
+TEST_F(BoardPictureTest, AGlideDrawsLessDetailAndTheFirstFrameAtRestTheWholePicture)
+{
+    // The camera at rest, a single jump, two frames of a glide, then at rest again. While it glides the game's
+    // drawing makes large shapes rougher (stand-ins fitted to half their pixels): fewer triangles, a picture close
+    // to the full one; the jump and the rest are drawn exactly as from nothing.
+    struct Frame {
+        float shift;  // of the camera, in cells
+        bool exact;
+    };
+    const Frame kFrames[]{{0.0f, true}, {0.0f, true}, {0.3f, true}, {0.6f, false}, {0.9f, false}, {0.9f, true}};
+    for (const BoardCase& board : kBoards) {
+        const LevelData level = Board(board.width, board.height);
+        for (const Framing& framing : kFramings) {
+            std::vector<std::vector<Uint32>> pictures[2];
+            std::vector<int> triangles[2];
+            for (int pass = 0; pass < 2; ++pass) {
+                StartSame(level);
+                Use(pass == 0 ? GAME : REFERENCE);
+                for (const Frame& frame : kFrames) {
+                    const glm::vec2 centre((static_cast<float>(level.XSize) - 1.0f) * 0.5f + frame.shift,
+                                           (static_cast<float>(level.YSize) - 1.0f) * 0.5f);
+                    FrameBoard(level, CameraSize(level, framing), centre);
+                    pictures[pass].push_back(Picture());
+                    triangles[pass].push_back(WorldRenderer::lastStats().triangles);
+                }
+            }
+            for (std::size_t k = 0; k < std::size(kFrames); ++k) {
+                const Difference d = Compare(pictures[0][k], pictures[1][k]);
+                if (kFrames[k].exact) {
+                    EXPECT_EQ(d.differing, 0u) << board.name << ", " << framing.name << ", frame " << k;
+                    continue;
+                }
+                EXPECT_LT(triangles[0][k], triangles[1][k]) << board.name << ", " << framing.name << ", frame " << k;
+                // Gradients a little flatter, outlines a little rougher on large shapes only (about 5 levels
+                // on the whole at the closest zoom).
+                EXPECT_LT(d.mean, 6.0) << board.name << ", " << framing.name << ", frame " << k;
+                EXPECT_LT(d.farShare, 0.035) << board.name << ", " << framing.name << ", frame " << k;
+            }
+        }
+    }
+}
+
 TEST_F(BoardPictureTest, FittedDetailStaysCloseToTheAuthoredDetailOnEveryBoardAndFraming)
 {
     // The stand-ins fitted to each size change only what a pixel barely shows: outlines a little rounder or
