@@ -1,5 +1,7 @@
 #include "Board/GeckoLimbsProxy.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
@@ -16,6 +18,9 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Animator.h"
+#include "engine/world/LodGroup.h"
+#include "engine/world/MeshFilter.h"
+#include "engine/world/MeshPartsRenderer.h"
 #include "engine/world/MeshRenderer.h"
 
 ENG_REGISTER_COMPONENT(GeckoLimbsProxy)
@@ -40,7 +45,7 @@ std::vector<std::string> ReadPaths(const nlohmann::json& settings, const char* k
 void GeckoLimbsProxy::Load(const nlohmann::json& settings)
 {
     m_headAniPath = settings.value("headAni", std::string());
-    m_legsAniPaths = ReadPaths(settings, "legsAni");
+    m_legTemplates = ReadPaths(settings, "legs");
     m_limbsMeshPaths = ReadPaths(settings, "limbsMesh");
     m_eyePath = settings.value("eyeGo", std::string());
     m_whirlEyeTemplate = settings.value("whirlEyes", std::string());
@@ -65,8 +70,6 @@ void GeckoLimbsProxy::Resolve()
     eng::Transform& root = transform();
     colorProxy = gameObject().GetComponent<ColorProxy>();
     headTran = root.Find(HEAD_CHILD);
-    foreLegTran = root.Find(FORE_LEG_CHILD);
-    hindLegTran = root.Find(HIND_LEG_CHILD);
     auto object = [&](const std::string& path) -> eng::GameObject* {
         if (path.empty()) {
             return nullptr;
@@ -81,13 +84,6 @@ void GeckoLimbsProxy::Resolve()
     if (eng::GameObject* head = object(m_headAniPath)) {
         headAni = head->GetComponent<eng::Animator>();
     }
-    for (const std::string& path : m_legsAniPaths) {
-        if (eng::GameObject* leg = object(path)) {
-            if (auto* animator = leg->GetComponent<eng::Animator>()) {
-                legsAni.push_back(animator);
-            }
-        }
-    }
     for (const std::string& path : m_limbsMeshPaths) {
         if (eng::GameObject* part = object(path)) {
             part->GetComponents<eng::MeshRenderer>(limbsMesh);
@@ -96,7 +92,6 @@ void GeckoLimbsProxy::Resolve()
     eyeGo = object(m_eyePath);
     // Read once: a board holds a gecko's worth of paths per gecko otherwise.
     m_headAniPath = std::string();
-    m_legsAniPaths = std::vector<std::string>();
     m_limbsMeshPaths = std::vector<std::string>();
     m_eyePath = std::string();
 }
@@ -126,6 +121,8 @@ void GeckoLimbsProxy::SetColor(int color)
     for (eng::Animator* leg : legsAni) {
         leg->SetEnabled(false);
     }
+    defaultMaterial = nullptr;
+    flashMaterial = nullptr;
     if (colorProxy) {
         const auto index = static_cast<std::size_t>(color);
         if (index < colorProxy->colorBodyMaterials.size()) {
@@ -138,6 +135,7 @@ void GeckoLimbsProxy::SetColor(int color)
     for (eng::MeshRenderer* r : limbsMesh) {
         r->SetSharedMaterial(defaultMaterial);
     }
+    ApplyLegMaterial(defaultMaterial);
     if (eng::Transform* top = transform().Find(CULLING_PATH)) {
         if (auto* culler = top->gameObject().GetComponent<AnimatorCullingByCamera>()) {
             GeckoMgr::Instance().animatorCullingManager().RegisterAnimator(culler);
@@ -170,6 +168,10 @@ void GeckoLimbsProxy::SetData(const std::vector<GeckoItemView*>& _pointViews)
     // A two-cell gecko has no node 2 ahead of a third cell: the legs go on the last node.
     foreLegIndex = std::min(foreLegIndex, n - 1);
     hindLegIndex = std::min(hindLegIndex, n - 1);
+    m_legPlaces[0].known = false;
+    m_legPlaces[1].known = false;
+    MakeLegPairs();
+    AttachLegs();
     auto place = [&](eng::Transform* legs, int index) {
         if (!legs) {
             return;
@@ -184,10 +186,14 @@ void GeckoLimbsProxy::SetData(const std::vector<GeckoItemView*>& _pointViews)
     place(foreLegTran, foreLegIndex);
     place(hindLegTran, hindLegIndex);
     FollowNodes(true);
+    DrawLegs();
 }
 
 void GeckoLimbsProxy::FollowNodes(bool follow)
 {
+    if (follow) {
+        AttachLegs();
+    }
     auto ride = [&](eng::Transform* legs, int index) {
         if (!legs || index < 0 || static_cast<std::size_t>(index) >= pointViews.size()) {
             return;
@@ -197,10 +203,133 @@ void GeckoLimbsProxy::FollowNodes(bool follow)
     };
     ride(foreLegTran, foreLegIndex);
     ride(hindLegTran, hindLegIndex);
+    if (!follow) {
+        RestLegs();
+    }
+}
+
+void GeckoLimbsProxy::MakeLegPairs()
+{
+    for (std::size_t i = 0; i < 2; ++i) {
+        if (legPairs[i]) {
+            continue;
+        }
+        eng::GameObject* go = eng::GameObject::Create(LEG_PAIR_NAMES[i], &transform());
+        legPairs[i] = go->AddComponent<eng::MeshPartsRenderer>();
+        legPairs[i]->SetSharedMaterial(defaultMaterial);
+        if (auto* details = gameObject().GetComponent<eng::LodGroup>()) {
+            details->Add(*legPairs[i]);
+        }
+    }
+}
+
+bool GeckoLimbsProxy::AttachLegs()
+{
+    if (LegsAttached() || m_legTemplates.empty()) {
+        return false;
+    }
+    eng::Transform* legs[2] = {nullptr, nullptr};
+    for (std::size_t i = 0; i < 2 && i < m_legTemplates.size(); ++i) {
+        eng::GameObject* pair = ObjectPool::Instance().Get("Gecko", m_legTemplates[i], &transform(), true);
+        if (!pair) {
+            continue;
+        }
+        legs[i] = &pair->transform();
+        if (m_legPlaces[i].known) {
+            legs[i]->SetLocalPosition(m_legPlaces[i].position);
+            legs[i]->SetLocalRotation(m_legPlaces[i].rotation);
+        }
+        if (auto* animator = pair->GetComponent<eng::Animator>()) {
+            legsAni.push_back(animator);
+        }
+        pair->GetComponentsInChildren(m_legFilters[i]);
+    }
+    foreLegTran = legs[0];
+    hindLegTran = legs[1];
+    // A pair from the pool may have stopped mid-stride.
+    ResetLegAnimation();
+    if (m_legSpeed >= 0.0f) {
+        SetSpeed(m_legSpeed);
+    }
+    return true;
+}
+
+void GeckoLimbsProxy::LateUpdate()
+{
+    // After the strides, the runs and the wobbles of the frame.
+    if (LegsAttached()) {
+        DrawLegs();
+    }
+}
+
+void GeckoLimbsProxy::DrawLegs()
+{
+    for (std::size_t i = 0; i < 2; ++i) {
+        eng::MeshPartsRenderer* drawer = legPairs[i];
+        if (!drawer) {
+            continue;
+        }
+        const glm::mat4 toPair = glm::inverse(drawer->transform().localToWorldMatrix());
+        std::vector<eng::Renderable::Part> parts;
+        parts.reserve(m_legFilters[i].size());
+        for (const eng::MeshFilter* filter : m_legFilters[i]) {
+            parts.push_back({filter->sharedMesh(), toPair * filter->transform().localToWorldMatrix()});
+        }
+        const auto now = drawer->parts();
+        const bool same = now.size() == parts.size() &&
+                          std::equal(parts.begin(), parts.end(), now.begin(), [](const auto& a, const auto& b) {
+                              return a.mesh == b.mesh && a.matrix == b.matrix;
+                          });
+        if (!same) {
+            drawer->SetParts(std::move(parts));
+        }
+    }
+}
+
+void GeckoLimbsProxy::RestLegs()
+{
+    // Red outlines hang on the legs: they stay objects until the outlines go.
+    if (!LegsAttached() || !redOutlineList.empty()) {
+        return;
+    }
+    ResetLegAnimation();
+    DrawLegs();
+    eng::Transform* legs[2] = {foreLegTran, hindLegTran};
+    for (std::size_t i = 0; i < 2; ++i) {
+        m_legFilters[i].clear();
+        if (!legs[i]) {
+            continue;
+        }
+        m_legPlaces[i] = {legs[i]->localPosition(), legs[i]->localRotation(), true};
+        legs[i]->SetParent(ObjectPool::Instance().PoolTrans());
+        ObjectPool::Instance().Recycle(&legs[i]->gameObject());
+    }
+    foreLegTran = nullptr;
+    hindLegTran = nullptr;
+    legsAni.clear();
+}
+
+void GeckoLimbsProxy::ResetLegAnimation()
+{
+    for (eng::Animator* leg : legsAni) {
+        leg->SetEnabled(true);
+        leg->Rebind();
+        leg->SetEnabled(false);
+    }
+}
+
+void GeckoLimbsProxy::ApplyLegMaterial(const std::shared_ptr<eng::Material>& material)
+{
+    for (eng::MeshPartsRenderer* pair : legPairs) {
+        if (pair) {
+            pair->SetSharedMaterial(material);
+        }
+    }
 }
 
 void GeckoLimbsProxy::SetSpeed(float speed)
 {
+    m_legSpeed = speed;
     for (eng::Animator* leg : legsAni) {
         leg->speed = speed;
     }
@@ -233,6 +362,9 @@ void GeckoLimbsProxy::MoveToHole()
 
 void GeckoLimbsProxy::AttachOutline(const char* templateName, eng::Transform* parent)
 {
+    if (!parent) {
+        return;
+    }
     eng::GameObject* outline = ObjectPool::Instance().Get("Gecko", templateName, parent, true);
     if (!outline) {
         return;
@@ -272,12 +404,14 @@ void GeckoLimbsProxy::Flash()
     for (eng::MeshRenderer* r : limbsMesh) {
         r->SetSharedMaterial(flashMaterial);
     }
+    ApplyLegMaterial(flashMaterial);
     const eng::Ref<GeckoLimbsProxy> self(this);
     eng::Tweens::DelayedCall(0.1f, [self] {
         if (GeckoLimbsProxy* limbs = self.Get()) {
             for (eng::MeshRenderer* r : limbs->limbsMesh) {
                 r->SetSharedMaterial(limbs->defaultMaterial);
             }
+            limbs->ApplyLegMaterial(limbs->defaultMaterial);
         }
     });
 }
@@ -296,17 +430,29 @@ void GeckoLimbsProxy::ClearData()
     if (headTran) {
         eng::Tweens::Kill(*headTran);
     }
+    ClearOutLine();
     for (eng::Transform* legs : {foreLegTran, hindLegTran}) {
         if (legs) {
             legs->SetParent(&transform(), true);
         }
     }
-    for (eng::Animator* leg : legsAni) {
-        leg->SetEnabled(true);
-        leg->Rebind();
-        leg->SetEnabled(false);
+    ResetLegAnimation();
+    for (eng::Transform* legs : {foreLegTran, hindLegTran}) {
+        if (legs) {
+            legs->SetParent(ObjectPool::Instance().PoolTrans());
+            ObjectPool::Instance().Recycle(&legs->gameObject());
+        }
     }
-    ClearOutLine();
+    foreLegTran = nullptr;
+    hindLegTran = nullptr;
+    legsAni.clear();
+    for (std::size_t i = 0; i < 2; ++i) {
+        m_legFilters[i].clear();
+        m_legPlaces[i].known = false;
+        if (legPairs[i]) {
+            legPairs[i]->SetParts({});
+        }
+    }
     if (whirlEyeGo) {
         whirlEyeGo->SetActive(false);
         whirlEyeGo->transform().SetParent(ObjectPool::Instance().PoolTrans());

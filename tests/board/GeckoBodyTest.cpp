@@ -6,6 +6,7 @@
 
 #include "Board/GeckoLimbsProxy.h"
 #include "Board/HoleProxy.h"
+#include "Data/ObjectPool.h"
 #include "support/BoardFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
@@ -131,6 +132,14 @@ TEST_F(GeckoBodyTest, OnlyCellNodesWhereTheBodyTurnsGetACorner)
     }
 }
 
+// Where a pair of legs is drawn (0 fore, 1 hind): between its two feet.
+glm::vec3 DrawnPair(const GeckoLimbsProxy& limbs, std::size_t pair)
+{
+    const auto parts = limbs.legPairs[pair]->parts();
+    const glm::mat4 world = limbs.legPairs[pair]->transform().localToWorldMatrix();
+    return glm::vec3(world * (parts[0].matrix[3] + parts[1].matrix[3])) * 0.5f;
+}
+
 TEST_F(GeckoBodyTest, LegsSitOnTheNodesTheirCountGives)
 {
     struct Case {
@@ -150,22 +159,78 @@ TEST_F(GeckoBodyTest, LegsSitOnTheNodesTheirCountGives)
         StartBuilt(level);
         GeckoView& gecko = Gecko(0);
         ASSERT_NE(gecko.limbsProxy, nullptr);
-        EXPECT_EQ(gecko.limbsProxy->foreLegIndex, c.fore) << c.cells << " cells";
-        EXPECT_EQ(gecko.limbsProxy->hindLegIndex, c.hind) << c.cells << " cells";
-        // At rest the legs lie on the gecko where their nodes rest; on the move they ride on the nodes' objects.
+        GeckoLimbsProxy& limbs = *gecko.limbsProxy;
+        EXPECT_EQ(limbs.foreLegIndex, c.fore) << c.cells << " cells";
+        EXPECT_EQ(limbs.hindLegIndex, c.hind) << c.cells << " cells";
+        // At rest the legs are drawn where their nodes rest, with no objects of their own; on the move they ride
+        // on the nodes' objects.
         const GeckoItemView& fore = *gecko.itemViews[static_cast<std::size_t>(c.fore)];
         const GeckoItemView& hind = *gecko.itemViews[static_cast<std::size_t>(c.hind)];
-        EXPECT_EQ(gecko.limbsProxy->foreLegTran->parent(), gecko.Tran);
-        EXPECT_NEAR(gecko.limbsProxy->foreLegTran->position().x, fore.position().x, 1e-5f);
-        EXPECT_NEAR(gecko.limbsProxy->hindLegTran->position().x, hind.position().x, 1e-5f);
-        EXPECT_NEAR(gecko.limbsProxy->foreLegTran->position().y, 0.0f, 1e-5f);
-        EXPECT_EQ(gecko.limbsProxy->headTran->position(), gecko.headView->position());
+        EXPECT_FALSE(limbs.LegsAttached()) << c.cells << " cells";
+        for (std::size_t pair = 0; pair < 2; ++pair) {
+            ASSERT_NE(limbs.legPairs[pair], nullptr);
+            ASSERT_EQ(limbs.legPairs[pair]->parts().size(), 2u) << "two feet a pair";
+        }
+        EXPECT_NEAR(DrawnPair(limbs, 0).x, fore.position().x, 1e-5f) << c.cells << " cells";
+        EXPECT_NEAR(DrawnPair(limbs, 1).x, hind.position().x, 1e-5f) << c.cells << " cells";
+        EXPECT_NEAR(DrawnPair(limbs, 0).y, 0.04f, 1e-5f) << "on the ground";
+        EXPECT_EQ(limbs.headTran->position(), gecko.headView->position());
+        const float restX = DrawnPair(limbs, 1).x;
         TapGecko(0);
         ASSERT_TRUE(gecko.isMoving());
-        EXPECT_EQ(gecko.limbsProxy->foreLegTran->parent(), fore.Tran);
-        EXPECT_EQ(gecko.limbsProxy->hindLegTran->parent(), hind.Tran);
+        ASSERT_TRUE(limbs.LegsAttached());
+        EXPECT_EQ(limbs.foreLegTran->parent(), fore.Tran);
+        EXPECT_EQ(limbs.hindLegTran->parent(), hind.Tran);
+        EXPECT_EQ(limbs.legsAni.size(), 2u) << "the legs swing on the move";
+        Frames(3);
+        EXPECT_NEAR(DrawnPair(limbs, 1).x, hind.position().x, 1e-5f) << "drawn where the running legs are";
+        EXPECT_GT(DrawnPair(limbs, 1).x, restX + 0.5f) << "and they run";
         Send::SendMsg(SendType::GameOver);
     }
+}
+
+TEST_F(GeckoBodyTest, LegsBackAtRestLieWhereTheyLayAndTheirObjectsGoBackToThePool)
+{
+    LevelData level;
+    level.XSize = 3;
+    level.YSize = 6;
+    // Gecko 0 runs up into gecko 1 and back; gecko 2 leaves.
+    level.Arrows = {Arrow(3, {{1, 1}, {1, 0}}), Arrow(3, {{0, 4}, {1, 4}, {2, 4}}), Arrow(3, {{2, 1}, {2, 0}})};
+    StartBuilt(level);
+    GeckoView& gecko = Gecko(0);
+    GeckoLimbsProxy& limbs = *gecko.limbsProxy;
+    std::vector<glm::mat4> before;
+    for (const eng::MeshPartsRenderer* pair : limbs.legPairs) {
+        for (const eng::Renderable::Part& part : pair->parts()) {
+            before.push_back(part.matrix);
+        }
+    }
+    const std::size_t idle = ObjectPool::Instance().IdleCount("GeckoForeLeg(Clone)");
+    TapGecko(0);
+    RunUntil([&] { return !gecko.isMoving(); });
+    EXPECT_TRUE(limbs.LegsAttached()) << "the red outline hangs on the legs of a gecko that struck";
+    gecko.Revive();
+    ASSERT_FALSE(limbs.LegsAttached());
+    EXPECT_EQ(ObjectPool::Instance().IdleCount("GeckoForeLeg(Clone)"), idle);
+    std::vector<glm::mat4> after;
+    for (const eng::MeshPartsRenderer* pair : limbs.legPairs) {
+        EXPECT_EQ(pair->sharedMaterial(), gecko.bodyMaterial);
+        for (const eng::Renderable::Part& part : pair->parts()) {
+            after.push_back(part.matrix);
+        }
+    }
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        for (int col = 0; col < 4; ++col) {
+            for (int row = 0; row < 4; ++row) {
+                EXPECT_NEAR(after[i][col][row], before[i][col][row], 1e-4f)
+                    << "foot " << i << " stands as before the run, not mid-stride";
+            }
+        }
+    }
+    TapGecko(2);
+    EXPECT_TRUE(Gecko(2).limbsProxy->LegsAttached()) << "a pair for the next runner, from the pool";
+    Send::SendMsg(SendType::GameOver);
 }
 
 TEST_F(GeckoBodyTest, ARestingGeckoIsDrawnFromItsNodesSharedMeshesWhoseStandInsGetCheaper)
@@ -217,11 +282,11 @@ TEST_F(GeckoBodyTest, ARestingGeckoIsDrawnFromItsNodesSharedMeshesWhoseStandInsG
             EXPECT_TRUE(last->triangles().empty()) << part.mesh->name;
         }
     }
-    // The details that vanish (legs, eyes, lids, shadows, the body's shadows) are one group the world pass skips
-    // whole on a far board; one that never vanished would keep the whole group looked at.
+    // The details that vanish (eyes, lids, the head's shadow, the leg pairs, the body's shadows) are one group
+    // the world pass skips whole on a far board; one that never vanished would keep the whole group looked at.
     auto* details = gecko.go->GetComponent<eng::LodGroup>();
     ASSERT_NE(details, nullptr);
-    EXPECT_EQ(details->memberCount(), 7u + static_cast<std::size_t>(layers.childCount()));
+    EXPECT_EQ(details->memberCount(), 5u + static_cast<std::size_t>(layers.childCount()));
     EXPECT_GT(details->cutoffPixelsPerUnit(), 0.0f);
     Send::SendMsg(SendType::GameOver);
 }
