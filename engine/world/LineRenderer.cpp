@@ -259,6 +259,26 @@ Bounds LineRenderer::bounds() const
     return Bounds::FromMinMax(lo - glm::vec3(reach), hi + glm::vec3(reach));
 }
 
+std::uint64_t LineRenderer::SettingsMix() const
+{
+    const Shape shape = CurrentShape(glm::vec3(0.0f));
+    std::uint64_t h = 0xcbf29ce484222325ull;
+    const auto mix = [&h](const void* data, std::size_t size) {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) {
+            h = (h ^ bytes[i]) * 0x100000001b3ull;
+        }
+    };
+    mix(&shape.startWidth, sizeof(float) * 3);
+    mix(&shape.startColor, sizeof(glm::vec4));
+    mix(&shape.endColor, sizeof(glm::vec4));
+    mix(&shape.corners, sizeof(int) * 2);
+    const unsigned flags = (loop ? 1u : 0u) | (useWorldSpace ? 2u : 0u) | (alignment == Alignment::View ? 4u : 0u);
+    mix(&flags, sizeof flags);
+    mix(&m_positionsVersion, sizeof m_positionsVersion);
+    return h;
+}
+
 bool LineRenderer::PrepareDraw(const Camera& camera, const Mesh*& mesh, glm::mat4& model)
 {
     const Transform& t = transform();

@@ -45,6 +45,9 @@ public:
 
     Bounds bounds() const override;
     bool PrepareDraw(const Camera& camera, const Mesh*& mesh, glm::mat4& model) override;
+    // Widths, colours and corners are plain settings.
+    bool TellsChanges() const override { return false; }
+    std::uint64_t SettingsMix() const override;
 
     void Load(const nlohmann::json& settings) override;
 

@@ -54,12 +54,14 @@ bool ReadVectors(const nlohmann::json& list, std::vector<glm::vec<N, float, glm:
 
 Mesh::Mesh(std::string n) : name(std::move(n)) { Changed(); }
 
-void Mesh::Changed()
-{
-    // Unique across meshes, so a holder keyed on (mesh, version) is never fooled by a new mesh at an old address.
-    static unsigned s_versions = 0;
-    m_version = ++s_versions;
-}
+namespace {
+// Unique across meshes, so a holder keyed on (mesh, version) is never fooled by a new mesh at an old address.
+unsigned s_versions = 0;
+}  // namespace
+
+void Mesh::Changed() { m_version = ++s_versions; }
+
+unsigned Mesh::changeCount() { return s_versions; }
 
 void Mesh::SetVertices(std::span<const glm::vec3> v)
 {

@@ -47,6 +47,8 @@ public:
     const Bounds& bounds() const { return m_bounds; }
     // Bumped by every change, so holders can tell when to refresh what they derived.
     unsigned version() const { return m_version; }
+    // Bumped by every change of any mesh.
+    static unsigned changeCount();
     // Index triple count, index range and attribute sizes agree; a mesh that fails is not drawn.
     bool IsValid() const;
 

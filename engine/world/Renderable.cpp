@@ -8,8 +8,24 @@
 
 namespace eng {
 
+Renderable::SortingOrder& Renderable::SortingOrder::operator=(int value)
+{
+    if (value != m_value) {
+        m_value = value;
+        WorldRenderer::NoteChange();
+    }
+    return *this;
+}
+
+void Renderable::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials)
+{
+    m_materials = std::move(materials);
+    WorldRenderer::NoteChange();
+}
+
 void Renderable::SetSharedMaterial(std::shared_ptr<Material> material)
 {
+    WorldRenderer::NoteChange();
     if (m_materials.empty()) {
         m_materials.push_back(std::move(material));
     } else {
@@ -17,7 +33,7 @@ void Renderable::SetSharedMaterial(std::shared_ptr<Material> material)
     }
 }
 
-bool Renderable::isVisible() const { return m_drawnPass != 0 && m_drawnPass == WorldRenderer::passCount(); }
+bool Renderable::isVisible() const { return m_drawnPass != 0 && m_drawnPass == WorldRenderer::visiblePass(); }
 
 void Renderable::OnEnable() { WorldRenderer::Register(*this); }
 
@@ -30,6 +46,7 @@ void Renderable::PartsChanged()
 
 void Renderable::MeshChanged()
 {
+    WorldRenderer::NoteChange();
     if (m_group) {
         m_group->MemberChanged();
     }
@@ -39,7 +56,7 @@ void Renderable::OnDisable() { WorldRenderer::Unregister(*this); }
 
 void Renderable::LoadCommon(const nlohmann::json& s)
 {
-    sortingOrder = s.value("sortingOrder", sortingOrder);
+    sortingOrder = s.value("sortingOrder", static_cast<int>(sortingOrder));
     receiveShadows = s.value("receiveShadows", receiveShadows);
     auto load = [&](const nlohmann::json& name) {
         if (name.is_string()) {

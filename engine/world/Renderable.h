@@ -28,12 +28,25 @@ public:
         float side = 0.0f;  // largest side of the piece under its matrix: its stand-in is chosen by it
     };
 
-    int sortingOrder = 0;
+    // The draw order's first key; setting it tells the world pass.
+    class SortingOrder {
+    public:
+        SortingOrder(int value = 0) : m_value(value) {}  // NOLINT: an int in all but assignment
+        SortingOrder(const SortingOrder&) = default;
+        SortingOrder& operator=(int value);
+        SortingOrder& operator=(const SortingOrder& other) { return *this = other.m_value; }
+        operator int() const { return m_value; }  // NOLINT
+
+    private:
+        int m_value;
+    };
+
+    SortingOrder sortingOrder;
     bool receiveShadows = true;  // kept for templates; the flat pass casts no shadows
 
     // Each material draws the whole mesh once, in order; none draws plain vertex colours.
     const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return m_materials; }
-    void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) { m_materials = std::move(materials); }
+    void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials);
     std::shared_ptr<Material> sharedMaterial() const { return m_materials.empty() ? nullptr : m_materials.front(); }
     void SetSharedMaterial(std::shared_ptr<Material> material);
 
@@ -54,6 +67,10 @@ public:
     virtual std::span<const Part> parts() const { return {}; }
     // Its mesh (or pieces) changed: what it covers may have too.
     void MeshChanged();
+    // False for a renderer whose look can change through plain settings, without a call that tells the world
+    // pass: before the pass keeps a picture without looking at any renderer, it compares their settings' mix.
+    virtual bool TellsChanges() const { return true; }
+    virtual std::uint64_t SettingsMix() const { return 0; }
 
     void OnEnable() override;
     void OnDisable() override;

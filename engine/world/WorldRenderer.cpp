@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include <SDL2/SDL_render.h>
@@ -152,6 +153,35 @@ struct Layer {
     int tilesY = 0;
 };
 
+struct MaterialLook {
+    const Material* material;
+    glm::vec4 color;
+    const Texture* texture;
+    std::size_t path;  // its texture path's hash
+};
+
+std::size_t PathHash(const Material& m) { return std::hash<std::string_view>()(m.texturePath()); }
+
+// What the last frame drawn with nothing moving rested on: while none of it changes, the kept picture goes back
+// onto the screen as it is, without looking at any renderer.
+struct Rest {
+    // Materials kept track of at most: a board shares a few dozen.
+    static constexpr std::size_t MAX_MATERIALS = 512;
+
+    bool valid = false;
+    std::uint64_t transforms = 0;
+    std::uint64_t edits = 0;
+    unsigned meshes = 0;
+    const Camera* camera = nullptr;
+    glm::mat4 worldToPixels{1.0f};
+    std::uint32_t cullingMask = 0;
+    glm::ivec2 screen{0, 0};
+    std::vector<MaterialLook> materials;
+    std::vector<std::uint64_t> settings;  // of the renderers that do not tell their changes, in their order
+    std::vector<const Material*> seen;    // open addressing, to take each material once
+    WorldRenderer::Stats stats;
+};
+
 struct State {
     std::vector<Renderable*> renderables;
     std::vector<LodGroup*> groups;
@@ -176,6 +206,10 @@ struct State {
     std::array<std::vector<SDL_Rect>, 2> bandRects;
     SoftwareRaster softRaster;
     Layer layer;
+    Rest rest;
+    std::uint64_t edits = 0;  // renderers registered, left, or changed in a way they tell
+    std::uint64_t visiblePass = 0;  // the latest pass that looked at the renderers
+    std::vector<Renderable*> untold;  // registered renderers that do not tell their changes
     bool cameraMoved = false;  // the layer's camera moved in the last frame
     float detail = 1.0f;       // this frame's, for stand-ins
     bool software = false;
@@ -242,6 +276,22 @@ void FlushRects(Batch& batch, int band, const std::vector<SDL_Rect>& rects)
     }
     batch.vertices.clear();
     batch.indices.clear();
+}
+
+// Clip space to top-left pixels: x from the rect's left, y flipped from the rect's top.
+glm::mat4 ClipToPixels(const glm::vec4& rect, int screenHeight)
+{
+    glm::mat4 clipToPixels(1.0f);
+    clipToPixels[0][0] = rect.z * 0.5f;
+    clipToPixels[1][1] = -rect.w * 0.5f;
+    clipToPixels[3][0] = rect.x + rect.z * 0.5f;
+    clipToPixels[3][1] = static_cast<float>(screenHeight) - rect.y - rect.w * 0.5f;
+    return clipToPixels;
+}
+
+glm::mat4 WorldToPixels(const Camera& camera, int screenHeight)
+{
+    return ClipToPixels(camera.pixelRect(), screenHeight) * camera.projectionMatrix() * camera.worldToCameraMatrix();
 }
 
 // Top-left SDL pixels of a camera's rect on a screen of the given height.
@@ -725,13 +775,7 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
     }
 
     const glm::mat4 worldToClip = camera.projectionMatrix() * camera.worldToCameraMatrix();
-    // Clip space to top-left pixels: x from the rect's left, y flipped from the rect's top.
-    glm::mat4 clipToPixels(1.0f);
-    clipToPixels[0][0] = rect.z * 0.5f;
-    clipToPixels[1][1] = -rect.w * 0.5f;
-    clipToPixels[3][0] = rect.x + rect.z * 0.5f;
-    clipToPixels[3][1] = static_cast<float>(screen.y) - rect.y - rect.w * 0.5f;
-    const glm::mat4 worldToPixels = clipToPixels * worldToClip;
+    const glm::mat4 worldToPixels = ClipToPixels(rect, screen.y) * worldToClip;
 
     // The camera moving, this frame and the one before (a zoom, a glide, not a single jump): less detail until
     // it rests.
@@ -1041,6 +1085,8 @@ void WorldRenderer::DrawLayer(const glm::mat4& worldToPixels, bool perspective, 
         }
     }
     layer.draws.swap(layer.next);
+    // Both lists hold a frame's draws by turns: room for one in each, so no later frame grows them.
+    layer.next.reserve(layer.draws.size());
     // Where a moving draw lies under a later still one, drawing it over the kept picture would put it on top.
     for (const auto& [at, tiles] : s.movingTiles) {
         for (int ty = tiles.y; ty < tiles.y + tiles.h; ++ty) {
@@ -1088,6 +1134,91 @@ void WorldRenderer::DrawLayer(const glm::mat4& worldToPixels, bool perspective, 
     s.softRaster.ForEachBand(&DrawBandJob, &job, SplitRow(s, s.moving, clip));
 }
 
+namespace {
+
+// Takes a material once into the rest's list; false when there are more than it keeps track of.
+bool TakeMaterial(Rest& rest, const Material* material)
+{
+    if (!material) {
+        return true;
+    }
+    const std::size_t mask = rest.seen.size() - 1;
+    std::size_t at = (reinterpret_cast<std::uintptr_t>(material) >> 4) & mask;
+    while (rest.seen[at] && rest.seen[at] != material) {
+        at = (at + 1) & mask;
+    }
+    if (rest.seen[at]) {
+        return true;
+    }
+    if (rest.materials.size() >= Rest::MAX_MATERIALS) {
+        return false;
+    }
+    rest.seen[at] = material;
+    rest.materials.push_back({material, material->color, material->texture(), PathHash(*material)});
+    return true;
+}
+
+// After a frame drawn with nothing moving: what it rested on.
+void CaptureRest(State& s, const Camera& camera, glm::ivec2 screen)
+{
+    Rest& rest = s.rest;
+    rest.valid = false;
+    if (!s.layer.valid || !s.moving.empty()) {
+        return;
+    }
+    rest.materials.clear();
+    rest.seen.assign(Rest::MAX_MATERIALS * 4, nullptr);
+    for (const SortKey& key : s.order) {
+        bool kept = true;
+        ForEachMaterial(At(s, key.index), [&rest, &kept](const Material* m) { kept = kept && TakeMaterial(rest, m); });
+        if (!kept) {
+            return;
+        }
+    }
+    rest.settings.clear();
+    for (const Renderable* r : s.untold) {
+        rest.settings.push_back(r->SettingsMix());
+    }
+    rest.transforms = Transform::changeCount();
+    rest.edits = s.edits;
+    rest.meshes = Mesh::changeCount();
+    rest.camera = &camera;
+    rest.worldToPixels = WorldToPixels(camera, screen.y);
+    rest.cullingMask = camera.cullingMask;
+    rest.screen = screen;
+    rest.valid = true;
+}
+
+// Nothing the last frame at rest drew from changed: no transform moved, no renderer came, went or told of a
+// change, no mesh or material changed, the camera is where it was.
+bool Resting(const State& s, const Camera& camera, glm::ivec2 screen)
+{
+    const Rest& rest = s.rest;
+    if (!rest.valid || !s.layer.valid || &camera != rest.camera || rest.transforms != Transform::changeCount() ||
+        rest.edits != s.edits || rest.meshes != Mesh::changeCount() || rest.screen != screen ||
+        rest.cullingMask != camera.cullingMask || rest.settings.size() != s.untold.size()) {
+        return false;
+    }
+    const SDL_Color background = Colors::ToSDL(camera.backgroundColor);
+    if (std::memcmp(&background, &s.layer.background, sizeof background) != 0 ||
+        rest.worldToPixels != WorldToPixels(camera, screen.y)) {
+        return false;
+    }
+    for (const MaterialLook& m : rest.materials) {
+        if (m.material->color != m.color || m.material->texture() != m.texture || PathHash(*m.material) != m.path) {
+            return false;
+        }
+    }
+    for (std::size_t i = 0; i < s.untold.size(); ++i) {
+        if (s.untold[i]->SettingsMix() != rest.settings[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 int WorldRenderer::Install()
 {
     State& s = S();
@@ -1111,6 +1242,8 @@ void WorldRenderer::Render()
     State& s = S();
     const auto started = std::chrono::steady_clock::now();
     ++s.passes;
+    const std::uint64_t lookedBefore = s.visiblePass;
+    s.visiblePass = s.passes;
     s.stats = Stats{};
     s.stats.renderers = static_cast<int>(s.renderables.size()) + s.groupMembers;
     if (!Renderer::IsReady()) {
@@ -1148,8 +1281,34 @@ void WorldRenderer::Render()
             }
         }
     }
-    for (Camera* camera : s.cameras) {
-        DrawCamera(*camera, screen.x, screen.y, layered);
+    const bool resting = layered && Resting(s, first, screen);
+    if (resting) {
+        // The renderers drawn in the pass that last looked at them are still the ones drawn.
+        s.visiblePass = lookedBefore;
+        s.cameraMoved = false;
+        s.stats = s.rest.stats;
+        s.stats.layer = LayerUse::Kept;
+        s.stats.rested = true;
+        s.stats.patchedTiles = 0;
+        s.stats.triangles = 0;
+        s.stats.drawCalls = 0;
+        s.stats.gatherSeconds = 0.0;
+        s.layer.dirty.Reset(s.layer.tilesX * s.layer.tilesY);
+        SDL_Surface* screenSurface = Renderer::DirectSurface();
+        if (SoftwareRaster::CanCopyTo(screenSurface, screen)) {
+            BandJob job{s.layer.worldToPixels, s.layer.perspective, false, s.layer.background, BandPass::Marked,
+                        &s.still, &s.layer.dirty, screenSurface};
+            s.softRaster.SetClip(s.layer.rect);
+            s.softRaster.ForEachBand(&DrawBandJob, &job);
+        }
+    } else {
+        for (Camera* camera : s.cameras) {
+            DrawCamera(*camera, screen.x, screen.y, layered);
+        }
+        s.rest.valid = false;
+        if (layered) {
+            CaptureRest(s, first, screen);
+        }
     }
     // The layer goes onto the screen: copied by the bands into a headless screen's pixels, else uploaded.
     const bool copied = layered && !s.softRaster.attached() &&
@@ -1175,6 +1334,9 @@ void WorldRenderer::Render()
         Renderer::ReportScreen(&s.layer, s.stats.layer != LayerUse::Redrawn, s.screenChanges);
     }
     s.stats.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    if (!resting && s.rest.valid) {
+        s.rest.stats = s.stats;
+    }
 }
 
 void WorldRenderer::SetRaster(Raster raster) { S().raster = raster; }
@@ -1200,6 +1362,10 @@ const WorldRenderer::Stats& WorldRenderer::lastStats() { return S().stats; }
 
 std::uint64_t WorldRenderer::passCount() { return S().passes; }
 
+std::uint64_t WorldRenderer::visiblePass() { return S().visiblePass; }
+
+void WorldRenderer::NoteChange() { ++S().edits; }
+
 std::vector<Renderable*>& WorldRenderer::ListOf(LodGroup* group)
 {
     return group ? group->m_drawList : S().renderables;
@@ -1216,6 +1382,10 @@ void WorldRenderer::Register(Renderable& r)
     r.m_registeredIn = r.m_group;
     r.m_sequence = ++s.sequence;
     list.push_back(&r);
+    ++s.edits;
+    if (!r.TellsChanges()) {
+        s.untold.push_back(&r);
+    }
     if (r.m_group) {
         ++s.groupMembers;
         r.m_group->m_cutoffDirty = true;
@@ -1236,6 +1406,10 @@ void WorldRenderer::Unregister(Renderable& r)
     last->m_slot = r.m_slot;
     list.pop_back();
     r.m_slot = -1;
+    ++s.edits;
+    if (!r.TellsChanges()) {
+        std::erase(s.untold, &r);
+    }
     if (r.m_registeredIn) {
         --s.groupMembers;
         r.m_registeredIn->m_cutoffDirty = true;
@@ -1274,6 +1448,7 @@ void WorldRenderer::RegisterGroup(LodGroup& group)
     }
     group.m_slot = static_cast<int>(s.groups.size());
     s.groups.push_back(&group);
+    ++s.edits;
 }
 
 void WorldRenderer::UnregisterGroup(LodGroup& group)
@@ -1287,6 +1462,7 @@ void WorldRenderer::UnregisterGroup(LodGroup& group)
     last->m_slot = group.m_slot;
     s.groups.pop_back();
     group.m_slot = -1;
+    ++s.edits;
 }
 
 }  // namespace eng

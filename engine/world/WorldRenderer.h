@@ -39,6 +39,7 @@ public:
         int patchedTiles = 0;  // tiles of the world layer drawn again when patched
         int moving = 0;        // draws drawn over a copy of the world layer
         int mixedTiles = 0;    // tiles of that copy drawn whole, where a moving draw lies under a still one
+        bool rested = false;   // nothing changed since the last frame at rest: no renderer was looked at
     };
 
     // Adds the pass to the frame loop at order 0, under the UI, once; returns the hook id.
@@ -57,8 +58,11 @@ public:
     static void SetFittedDetail(bool enabled);
     static Raster raster();
     static const Stats& lastStats();
-    // Counts world passes; a renderer drawn in the latest one reports isVisible.
+    // Counts world passes.
     static std::uint64_t passCount();
+    // A setting of a renderer that tells no one else changed (its draw order): the next frame looks at every
+    // renderer again rather than keep the picture of a frame at rest.
+    static void NoteChange();
 
 private:
     friend class LodGroup;
@@ -73,6 +77,8 @@ private:
     static void Move(Renderable& renderable, LodGroup* group);
     static std::vector<Renderable*>& ListOf(LodGroup* group);
     static void MarkDrawn(Renderable& renderable, std::uint64_t pass);
+    // The latest pass that looked at the renderers: those it drew report isVisible.
+    static std::uint64_t visiblePass();
     struct Gather;
     static void GatherHalf(const Gather& gather, int half);
     static void DrawCamera(Camera& camera, int screenWidth, int screenHeight, bool layered);

@@ -85,6 +85,38 @@ protected:
         return renderer;
     }
 
+    // Squares over one another, a changing mesh, pieces and a line: something of every kind a frame can change.
+    struct Scene {
+        std::vector<MeshRenderer*> squares;
+        std::shared_ptr<eng::Mesh> changing;
+        eng::MeshPartsRenderer* pieces = nullptr;
+        eng::LineRenderer* line = nullptr;
+    };
+    static void Build(Scene& scene)
+    {
+        BodyShadowAndTile(3.0f, {-2.5f, 0.1f, 0.2f});
+        scene.squares.clear();
+        for (int i = 0; i < 24; ++i) {
+            const float x = static_cast<float>(i % 6) - 2.5f;
+            const float z = static_cast<float>(i / 6) * 0.9f - 1.5f;
+            scene.squares.push_back(Square({x, 0.05f * static_cast<float>(i % 3), z}, 0.8f,
+                                           i % 2 ? BLUE : glm::vec4(1, 1, 0, 0.6f)));
+        }
+        scene.changing = MeshBuilder().AddDisc(0.4f, 12).Build();
+        GameObject* dot = GameObject::Create("dot");
+        dot->transform().SetPosition({1.0f, 0.3f, 2.5f});
+        dot->AddComponent<eng::MeshFilter>()->SetSharedMesh(scene.changing);
+        dot->AddComponent<MeshRenderer>();
+        auto piece = MeshBuilder().AddEllipse(0.3f, 0.5f, 16).Build();
+        scene.pieces = GameObject::Create("pieces")->AddComponent<eng::MeshPartsRenderer>();
+        scene.pieces->SetParts({{piece, glm::translate(glm::mat4(1.0f), {-1, 0.2f, -3})},
+                                {piece, glm::translate(glm::mat4(1.0f), {-0.5f, 0.25f, -3.2f})}});
+        scene.pieces->SetSharedMaterial(std::make_shared<Material>("pieces", GREEN));
+        scene.line = GameObject::Create("line")->AddComponent<eng::LineRenderer>();
+        scene.line->SetPositions(std::vector<glm::vec3>{{-3, 0.2f, -3}, {-2, 0.2f, -2}});
+        scene.line->startWidth = 0.2f;
+    }
+
     // A softly shaded body of the given length over a translucent shadow, and a textured, tinted square at.
     static void BodyShadowAndTile(float bodyLength, const glm::vec3& tileAt)
     {
@@ -333,35 +365,6 @@ TEST_F(WorldRendererTest, TheWorldLayerPaintsWhatDrawingFromNothingDoes)
 {
     // One scene played twice, frame by frame, with the world layer and without: every kind of change a frame can
     // bring must come out the same as drawing everything again, whether it patches the layer or redraws it.
-    struct Scene {
-        std::vector<MeshRenderer*> squares;
-        std::shared_ptr<eng::Mesh> changing;
-        eng::MeshPartsRenderer* pieces = nullptr;
-        eng::LineRenderer* line = nullptr;
-    };
-    const auto build = [](Scene& scene) {
-        BodyShadowAndTile(3.0f, {-2.5f, 0.1f, 0.2f});
-        scene.squares.clear();
-        for (int i = 0; i < 24; ++i) {
-            const float x = static_cast<float>(i % 6) - 2.5f;
-            const float z = static_cast<float>(i / 6) * 0.9f - 1.5f;
-            scene.squares.push_back(Square({x, 0.05f * static_cast<float>(i % 3), z}, 0.8f,
-                                           i % 2 ? BLUE : glm::vec4(1, 1, 0, 0.6f)));
-        }
-        scene.changing = MeshBuilder().AddDisc(0.4f, 12).Build();
-        GameObject* dot = GameObject::Create("dot");
-        dot->transform().SetPosition({1.0f, 0.3f, 2.5f});
-        dot->AddComponent<eng::MeshFilter>()->SetSharedMesh(scene.changing);
-        dot->AddComponent<MeshRenderer>();
-        auto piece = MeshBuilder().AddEllipse(0.3f, 0.5f, 16).Build();
-        scene.pieces = GameObject::Create("pieces")->AddComponent<eng::MeshPartsRenderer>();
-        scene.pieces->SetParts({{piece, glm::translate(glm::mat4(1.0f), {-1, 0.2f, -3})},
-                                {piece, glm::translate(glm::mat4(1.0f), {-0.5f, 0.25f, -3.2f})}});
-        scene.pieces->SetSharedMaterial(std::make_shared<Material>("pieces", GREEN));
-        scene.line = GameObject::Create("line")->AddComponent<eng::LineRenderer>();
-        scene.line->SetPositions(std::vector<glm::vec3>{{-3, 0.2f, -3}, {-2, 0.2f, -2}});
-        scene.line->startWidth = 0.2f;
-    };
     struct Step {
         const char* what;
         std::function<void(Scene&, Camera&)> change;
@@ -412,7 +415,7 @@ TEST_F(WorldRendererTest, TheWorldLayerPaintsWhatDrawingFromNothingDoes)
         m_camera = TopDownCamera({0.0f, 10.0f, 0.0f}, 5.0f);
         m_camera->backgroundColor = BACKGROUND;
         Scene scene;
-        build(scene);
+        Build(scene);
         WorldRenderer::SetWorldLayer(layered);
         for (const Step& step : steps) {
             step.change(scene, *m_camera);
@@ -429,6 +432,63 @@ TEST_F(WorldRendererTest, TheWorldLayerPaintsWhatDrawingFromNothingDoes)
             differing += pictures[0][k][i] != pictures[1][k][i] ? 1 : 0;
         }
         EXPECT_EQ(differing, 0u) << steps[k].what;
+    }
+}
+
+TEST_F(WorldRendererTest, AFrameAtRestKeepsItsPictureUntilAnythingChanges)
+{
+    // Once nothing has moved for a while, a frame looks at no renderer and puts the kept picture back. Every kind
+    // of change, however it is made (a call or a plain setting), must still reach the next frame's picture.
+    struct Change {
+        const char* what;
+        std::function<void(Scene&, Camera&)> make;
+    };
+    const std::vector<Change> changes{
+        {"a square moves", [](Scene& s, Camera&) { s.squares[3]->transform().SetPosition({0.7f, 0.05f, -1.2f}); }},
+        {"a colour changes in place", [](Scene& s, Camera&) { s.squares[8]->sharedMaterial()->color = RED; }},
+        {"a square takes another material",
+         [](Scene& s, Camera&) { s.squares[5]->SetSharedMaterial(std::make_shared<Material>("other", GREEN)); }},
+        {"a square goes under its neighbours", [](Scene& s, Camera&) { s.squares[14]->sortingOrder = -1; }},
+        {"a square goes", [](Scene& s, Camera&) { s.squares[9]->gameObject().SetActive(false); }},
+        {"a square comes back", [](Scene& s, Camera&) { s.squares[9]->gameObject().SetActive(true); }},
+        {"a mesh changes its vertices",
+         [](Scene& s, Camera&) { MeshBuilder().AddDisc(0.6f, 7).BuildInto(*s.changing); }},
+        {"pieces move", [](Scene& s, Camera&) {
+             auto parts = std::vector<eng::Renderable::Part>(s.pieces->parts().begin(), s.pieces->parts().end());
+             parts[1].matrix = glm::translate(glm::mat4(1.0f), {0.5f, 0.25f, -3.4f});
+             s.pieces->SetParts(std::move(parts));
+         }},
+        {"the line widens", [](Scene& s, Camera&) { s.line->startWidth = 0.4f; }},
+        {"the line turns red", [](Scene& s, Camera&) { s.line->endColor = RED; }},
+        {"the line turns", [](Scene& s, Camera&) { s.line->SetPosition(1, {-2, 0.2f, -3}); }},
+        {"the background changes", [](Scene&, Camera& c) { c.backgroundColor = glm::vec4(0.2f, 0.1f, 0.3f, 1.0f); }},
+        {"the camera zooms", [](Scene&, Camera& c) { c.orthographicSize = 4.5f; }},
+        {"the camera sees no layer", [](Scene&, Camera& c) { c.cullingMask = 0; }},
+    };
+    WorldRenderer::SetRaster(WorldRenderer::Raster::Software);
+    Scene scene;
+    Build(scene);
+    const auto settle = [] {
+        for (int i = 0; i < 40 && !WorldRenderer::lastStats().rested; ++i) {
+            WorldRenderer::Render();
+        }
+        return WorldRenderer::lastStats().rested;
+    };
+    WorldRenderer::Render();
+    for (const Change& change : changes) {
+        ASSERT_TRUE(settle()) << "before: " << change.what;
+        const std::vector<Uint32> before = ScreenPixels();
+        WorldRenderer::Render();
+        EXPECT_TRUE(WorldRenderer::lastStats().rested) << "before: " << change.what;
+        EXPECT_TRUE(ScreenPixels() == before) << "before: " << change.what;
+        change.make(scene, *m_camera);
+        WorldRenderer::Render();
+        EXPECT_FALSE(WorldRenderer::lastStats().rested) << change.what;
+        const std::vector<Uint32> kept = ScreenPixels();
+        WorldRenderer::SetWorldLayer(false);
+        WorldRenderer::Render();
+        EXPECT_TRUE(kept == ScreenPixels()) << change.what;
+        WorldRenderer::SetWorldLayer(true);
     }
 }
 
