@@ -56,7 +56,8 @@ bool OpenOn(const char* forcedDriver, std::string& error)
         error = SDL_GetError();
         return false;
     }
-    // The silent driver sleeps a buffer at a time, and closing waits for it: short buffers close at once.
+    // The silent driver sleeps a buffer at a time, and closing waits for that and two more: short buffers close at
+    // once.
     const bool silent = forcedDriver && SDL_strcmp(forcedDriver, "dummy") == 0;
     if (Mix_OpenAudio(Audio::FREQUENCY, MIX_DEFAULT_FORMAT, Audio::OUTPUT_CHANNELS,
                       silent ? Audio::SILENT_CHUNK_SAMPLES : Audio::CHUNK_SAMPLES) != 0) {

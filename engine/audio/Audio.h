@@ -12,7 +12,7 @@ public:
     static constexpr int FREQUENCY = 44100;
     static constexpr int OUTPUT_CHANNELS = 2;
     static constexpr int CHUNK_SAMPLES = 1024;
-    static constexpr int SILENT_CHUNK_SAMPLES = 256;
+    static constexpr int SILENT_CHUNK_SAMPLES = 64;
     // Sounds that can overlap.
     static constexpr int MIXER_CHANNELS = 32;
 
