@@ -196,6 +196,13 @@ GameObject* Prefab::Instantiate(const JsonPtr& node, Transform* parent, bool awa
     return root;
 }
 
+JsonPtr Prefab::Cached(std::string_view path)
+{
+    const auto& cache = Cache();
+    const auto it = cache.find(path);
+    return it != cache.end() ? it->second : nullptr;
+}
+
 void Prefab::ClearCache() { Cache().clear(); }
 
 }  // namespace eng

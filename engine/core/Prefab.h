@@ -21,6 +21,8 @@ class Prefab {
 public:
     // The parsed template at a resource path, cached; nullptr when missing or not valid JSON.
     static std::shared_ptr<const nlohmann::json> Load(std::string_view path);
+    // The one Load keeps, without reading it; nullptr when none is kept.
+    static std::shared_ptr<const nlohmann::json> Cached(std::string_view path);
     // A new object tree under parent (or at the root of the active scene); nullptr when the template is missing.
     static GameObject* Instantiate(std::string_view path, Transform* parent = nullptr);
     // From a node already loaded. awaken: deliver Awake/OnEnable now (else the caller does, via World::Awaken).

@@ -9,11 +9,13 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include "engine/anim/Routine.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
 #include "engine/res/Resources.h"
 #include "engine/render/Renderer.h"
+#include "Frame/CoDelegator.h"
 
 namespace fs = std::filesystem;
 
@@ -120,35 +122,118 @@ std::vector<std::string> LocalAssetMgr::CheckTemplates(const std::vector<std::st
     return CheckTemplatePaths(std::move(paths));
 }
 
-std::vector<std::string> LocalAssetMgr::CheckGameTemplates()
+namespace {
+
+void ReportMissing(const std::string& path)
 {
-    std::vector<std::string> missing = CheckTemplates(GameTemplates());
-    const std::vector<std::string> windows = CheckTemplatePaths(WindowTemplates());
-    missing.insert(missing.end(), windows.begin(), windows.end());
-    return missing;
+    spdlog::error("Missing template {}: the objects made from it cannot be built", path);
 }
+
+// Templates still to read, one at a time, with those it named joining the queue.
+class TemplateCheck {
+public:
+    explicit TemplateCheck(std::vector<std::string> pending) : m_pending(std::move(pending)) {}
+
+    // Taken as already reported: they are neither read nor named again.
+    void Skip(const std::vector<std::string>& paths) { m_seen.insert(paths.begin(), paths.end()); }
+    bool Done()
+    {
+        while (!m_pending.empty() && m_seen.count(m_pending.back()) > 0) {
+            m_pending.pop_back();
+        }
+        return m_pending.empty();
+    }
+
+    // Reads the next template not read yet (call after Done answers false).
+    void Step()
+    {
+        const std::string path = m_pending.back();
+        m_pending.pop_back();
+        m_seen.insert(path);
+        // One kept for use is read already; others are read only to be checked, so a window the player never
+        // opens keeps no parsed copy in memory.
+        std::optional<nlohmann::json> read;
+        const nlohmann::json* doc = nullptr;
+        const TemplateRef kept = eng::Prefab::Cached(path);
+        if (kept) {
+            doc = kept.get();
+        } else if ((read = eng::Resources::LoadJson(path))) {
+            doc = &*read;
+        }
+        if (!doc || !doc->is_object()) {
+            ReportMissing(path);
+            m_missing.push_back(path);
+            return;
+        }
+        CollectNamedTemplates(*doc, m_pending);
+    }
+
+    std::vector<std::string> Missing() const
+    {
+        std::vector<std::string> sorted = m_missing;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted;
+    }
+
+private:
+    std::vector<std::string> m_pending;
+    std::set<std::string> m_seen;
+    std::vector<std::string> m_missing;
+};
+
+std::vector<std::string> GameTemplatePaths()
+{
+    std::vector<std::string> paths;
+    for (const std::string& name : LocalAssetMgr::GameTemplates()) {
+        paths.push_back(std::string(LocalAssetMgr::TEMPLATE_FOLDER) + "/" + name);
+    }
+    const std::vector<std::string>& windows = LocalAssetMgr::WindowTemplates();
+    paths.insert(paths.end(), windows.begin(), windows.end());
+    return paths;
+}
+
+eng::Routine CheckOverFrames(std::vector<std::string> missingFiles)
+{
+    TemplateCheck check(GameTemplatePaths());
+    check.Skip(missingFiles);
+    co_await eng::NextFrame{};
+    while (!check.Done()) {
+        check.Step();
+        co_await eng::NextFrame{};
+    }
+}
+
+}  // namespace
 
 std::vector<std::string> LocalAssetMgr::CheckTemplatePaths(std::vector<std::string> pending)
 {
+    TemplateCheck check(std::move(pending));
+    while (!check.Done()) {
+        check.Step();
+    }
+    return check.Missing();
+}
+
+std::vector<std::string> LocalAssetMgr::CheckGameTemplates() { return CheckTemplatePaths(GameTemplatePaths()); }
+
+std::vector<std::string> LocalAssetMgr::CheckGameTemplateFiles()
+{
     std::vector<std::string> missing;
-    std::set<std::string> seen;
-    while (!pending.empty()) {
-        const std::string path = pending.back();
-        pending.pop_back();
-        if (!seen.insert(path).second) {
-            continue;
-        }
-        // Read only to be checked: a window the player never opens keeps no parsed copy in memory.
-        const std::optional<nlohmann::json> doc = eng::Resources::LoadJson(path);
-        if (!doc || !doc->is_object()) {
-            spdlog::error("Missing template {}: the objects made from it cannot be built", path);
+    for (const std::string& path : GameTemplatePaths()) {
+        if (!eng::Resources::Resolve(path, eng::ResourceKind::Json)) {
+            ReportMissing(path);
             missing.push_back(path);
-            continue;
         }
-        CollectNamedTemplates(*doc, pending);
     }
     std::sort(missing.begin(), missing.end());
+    m_missingFiles = missing;
     return missing;
+}
+
+void LocalAssetMgr::CheckGameTemplatesLater()
+{
+    CoDelegator::StopCoroutine(LATER_CHECK);
+    CoDelegator::StartCoroutine(CheckOverFrames(m_missingFiles), LATER_CHECK);
 }
 
 void LocalAssetMgr::Init()

@@ -32,8 +32,14 @@ public:
     static const std::vector<std::string>& WindowTemplates();
     // CheckTemplates over full resource paths.
     std::vector<std::string> CheckTemplatePaths(std::vector<std::string> paths);
-    // The start-up check: the object templates and the window templates.
+    // The object templates and the window templates, read through (CheckTemplatePaths).
     std::vector<std::string> CheckGameTemplates();
+    // The start-up check: the file of every listed template is there (a missing one is named as CheckTemplates
+    // names it). What they hold, and the templates they name, are read by the full check over the frames after
+    // (one template a frame, those already kept for use from memory), so reading them does not delay the first
+    // frame.
+    std::vector<std::string> CheckGameTemplateFiles();
+    void CheckGameTemplatesLater();
 
     void Load_RefData(const std::string& name, const std::function<void(const std::string& text)>& callback);
     TemplateRef Load_UI(const std::string& name);
@@ -66,5 +72,8 @@ private:
 
     TemplateRef LoadTemplateAt(const std::string& path);
 
+    static constexpr const char* LATER_CHECK = "LocalAssetMgr.CheckTemplatesLater";
+
     std::filesystem::path m_editorFilePath;
+    std::vector<std::string> m_missingFiles;  // named by the start-up check already
 };

@@ -9,6 +9,7 @@
 #include "Board/BattleMgr.h"
 #include "Board/GeckoMgr.h"
 #include "Camera/CameraMgr.h"
+#include "Data/LocalAssetMgr.h"
 #include "Data/LocalSave.h"
 #include "Data/ObjectPool.h"
 #include "Data/RefDataMgr.h"
@@ -86,7 +87,10 @@ void Launch::InitClient()
     Trace().clear();
     Step("GameStateMgr.SwitchState(Loading)", [] { GameStateMgr::Instance().SwitchState(GameState::Loading); });
     Step("RefDataMgr.InitBasic", [] { RefDataMgr::Instance().InitBasic(); });
-    Step("LocalAssetMgr.CheckTemplates", [] { LocalAssetMgr::Instance().CheckGameTemplates(); });
+    Step("LocalAssetMgr.CheckTemplates", [] {
+        LocalAssetMgr::Instance().CheckGameTemplateFiles();
+        LocalAssetMgr::Instance().CheckGameTemplatesLater();
+    });
     InitLogic();
 }
 

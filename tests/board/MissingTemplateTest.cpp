@@ -6,6 +6,7 @@
 #include "Data/LocalAssetMgr.h"
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include <fmt/format.h>
 
@@ -138,6 +139,32 @@ TEST_F(MissingTemplateTest, ATemplateNamedInsideAnotherIsCheckedToo)
     const LogCapture log;
     EXPECT_EQ(LocalAssetMgr::Instance().CheckTemplates({"Scene/MainUIScenes"}), std::vector<std::string>{inner});
     EXPECT_TRUE(log.HasError(inner));
+}
+
+TEST_F(MissingTemplateTest, StartUpNamesMissingFilesAndTheFramesAfterReadWhatTheTemplatesHold)
+{
+    // A listed window gone, a listed template damaged, and one named only inside another gone.
+    const std::string window = "ui/Win_RateWindow";
+    const std::string damaged = "Prefabs/Other/Hole";
+    const std::string inner = "Prefabs/Scene/SleepGecko_3";
+    const MirroredAssets assets({window + ".json", damaged + ".json", inner + ".json"});
+    {
+        std::ofstream out(assets.Root() / (damaged + ".json"));
+        out << R"({ "name": "Hole", "children": [ { "name": )";
+    }
+    eng::Prefab::ClearCache();
+    const LogCapture log;
+    LocalAssetMgr& assetMgr = LocalAssetMgr::Instance();
+    EXPECT_EQ(assetMgr.CheckGameTemplateFiles(), std::vector<std::string>{window});
+    EXPECT_TRUE(log.HasError(window));
+    EXPECT_FALSE(log.HasError(damaged));
+    EXPECT_FALSE(log.HasError(inner));
+
+    assetMgr.CheckGameTemplatesLater();
+    Frames(200);
+    EXPECT_TRUE(log.HasError(damaged)) << log.Text();
+    EXPECT_TRUE(log.HasError(inner)) << log.Text();
+    EXPECT_EQ(log.Count(window), 1) << "named once, at start-up";
 }
 
 TEST_F(MissingTemplateTest, EveryShippedTemplateIsOnTheCheckedList)
