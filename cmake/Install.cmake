@@ -34,4 +34,6 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Opened at run time for analytics delivery, so the library scan does not see it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4")
 include(CPack)

@@ -1,18 +1,10 @@
 #include "Services/Analytics/CurlDeliveryTransport.h"
 
-#include <mutex>
-
-#include <curl/curl.h>
+#include "Services/Analytics/CurlLibrary.h"
 
 namespace Quorzy {
 
 namespace {
-
-void GlobalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
 
@@ -32,7 +24,6 @@ int OnProgress(void* data, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 
 CurlDeliveryTransport::CurlDeliveryTransport(Timeouts timeouts) : m_timeouts(timeouts)
 {
-    GlobalInit();
     m_thread = std::thread([this] { Run(); });
 }
 
@@ -86,39 +77,42 @@ void CurlDeliveryTransport::Run()
         lock.unlock();
         Progress progress{&m_stop, &m_abandon, number};
         Result result;
-        {
-            CURL* curl = curl_easy_init();
+        std::string loadError;
+        if (const CurlLibrary* lib = CurlLibrary::Get(loadError); !lib) {
+            result.error = loadError;
+        } else {
+            CURL* curl = lib->easy_init();
             if (!curl) {
                 result.error = "curl_easy_init failed";
             } else {
                 curl_slist* headers = nullptr;
                 for (const std::string& header : request.headers) {
-                    headers = curl_slist_append(headers, header.c_str());
+                    headers = lib->slist_append(headers, header.c_str());
                 }
                 char error[CURL_ERROR_SIZE] = {};
-                curl_easy_setopt(curl, CURLOPT_URL, request.url.c_str());
-                curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-                curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-                curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-                curl_easy_setopt(curl, CURLOPT_POST, 1L);
-                curl_easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
-                curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-                curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-                curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_timeouts.connectMs);
-                curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, m_timeouts.totalMs);
-                curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Discard);
-                curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
-                curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-                curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
-                curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
-                const CURLcode rc = curl_easy_perform(curl);
+                lib->easy_setopt(curl, CURLOPT_URL, request.url.c_str());
+                lib->easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+                lib->easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+                lib->easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+                lib->easy_setopt(curl, CURLOPT_POST, 1L);
+                lib->easy_setopt(curl, CURLOPT_POSTFIELDS, request.body.data());
+                lib->easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+                lib->easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+                lib->easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, m_timeouts.connectMs);
+                lib->easy_setopt(curl, CURLOPT_TIMEOUT_MS, m_timeouts.totalMs);
+                lib->easy_setopt(curl, CURLOPT_WRITEFUNCTION, &Discard);
+                lib->easy_setopt(curl, CURLOPT_ERRORBUFFER, error);
+                lib->easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+                lib->easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+                lib->easy_setopt(curl, CURLOPT_XFERINFODATA, &progress);
+                const CURLcode rc = lib->easy_perform(curl);
                 if (rc == CURLE_OK) {
-                    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.httpStatus);
+                    lib->easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.httpStatus);
                 } else {
-                    result.error = error[0] ? error : curl_easy_strerror(rc);
+                    result.error = error[0] ? error : lib->easy_strerror(rc);
                 }
-                curl_slist_free_all(headers);
-                curl_easy_cleanup(curl);
+                lib->slist_free_all(headers);
+                lib->easy_cleanup(curl);
             }
         }
         lock.lock();
