@@ -14,6 +14,7 @@
 #include "engine/platform/Input.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/res/PictureCache.h"
 #include "engine/store/Prefs.h"
 
 namespace eng {
@@ -82,6 +83,7 @@ bool App::Init(const AppConfig& config)
         return false;
     }
     Prefs::Open(Platform::DataDir() / "prefs.sqlite");
+    PictureCache::SetFolder(Platform::DataDir() / "cache" / "pictures");
     Time::Reset();
     Time::SetFixedStep(config.fixedStep);
     s.lastTime = Platform::RealTime();
@@ -185,6 +187,7 @@ void App::Shutdown()
     Tweens::Reset();
     World::Get().Reset();
     Prefs::Close();
+    PictureCache::SetFolder({});
     Audio::Shutdown();
     Haptics::Shutdown();
     Platform::Shutdown();

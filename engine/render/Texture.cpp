@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 #include "engine/render/PixelRuns.h"
 #include "engine/render/Renderer.h"
+#include "engine/res/PictureCache.h"
 #include "engine/res/Resources.h"
 
 namespace eng {
@@ -24,6 +26,8 @@ using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 // Enough for linear filtering at any scale we draw sprites at.
 constexpr int BLEED_PASSES = 4;
+// Of the pixels kept decoded: changes with anything that changes what a sprite file decodes to.
+constexpr std::uint32_t DECODED_VERSION = 1 + BLEED_PASSES * 256;
 
 // Failed paths stay cached as nullptr so a missing sprite is reported once, not every frame.
 std::map<std::string, std::shared_ptr<Texture>, std::less<>>& Cache()
@@ -158,14 +162,22 @@ std::shared_ptr<Texture> Texture::LoadSprite(std::string_view resourcePath)
         return nullptr;
     }
     std::shared_ptr<Texture> texture;
-    if (const auto file = Resources::Resolve(resourcePath, ResourceKind::Sprite); !file) {
+    const auto file = Resources::Resolve(resourcePath, ResourceKind::Sprite);
+    std::optional<PictureCache::Picture> kept = file ? PictureCache::Read(*file, DECODED_VERSION) : std::nullopt;
+    if (!file) {
         spdlog::error("Sprite not found: {}", resourcePath);
+    } else if (kept) {
+        const SurfacePtr pixels(SDL_CreateRGBSurfaceWithFormatFrom(kept->pixels.data(), kept->width, kept->height, 32,
+                                                                   kept->width * 4, SDL_PIXELFORMAT_RGBA32));
+        texture = FromSurface(pixels.get(), Resources::NameOf(resourcePath), true);
     } else if (const SurfacePtr loaded(IMG_Load(file->string().c_str())); !loaded) {
         spdlog::error("Sprite {} could not be read: {}", file->string(), IMG_GetError());
     } else if (const SurfacePtr rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0)); !rgba) {
         spdlog::error("Sprite {} could not be converted: {}", file->string(), SDL_GetError());
     } else {
         BleedIntoTransparent(*rgba);
+        PictureCache::Write(*file, DECODED_VERSION, rgba->w, rgba->h, static_cast<const std::uint8_t*>(rgba->pixels),
+                            rgba->pitch);
         texture = FromSurface(rgba.get(), Resources::NameOf(resourcePath), true);
     }
     cache.emplace(std::string(resourcePath), texture);

@@ -11,6 +11,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "engine/res/PictureCache.h"
 #include "engine/res/Resources.h"
 
 namespace {
@@ -265,6 +266,7 @@ protected:
     void TearDown() override
     {
         Texture::ClearCache();
+        eng::PictureCache::SetFolder({});
         eng::Resources::SetRoot(m_oldRoot);
         RenderTest::TearDown();
     }
@@ -319,6 +321,39 @@ TEST_F(SpriteTest, ScaledSpriteEdgesShowNoDarkFringe)
         const SDL_Color got = picture->At(x, 32);
         ASSERT_TRUE(Near(got, WHITE, 8)) << "column " << x << ": " << Show(got);
     }
+}
+
+TEST_F(SpriteTest, AKeptDecodedSpriteDrawsAsTheFileAndGivesWayToANewerFile)
+{
+    Start(64, 64);
+    eng::PictureCache::SetFolder(Dir() / "pictures");
+    WriteHalfSprite("half");
+    auto draw = [&] {
+        Texture::ClearCache();
+        const auto sprite = Texture::LoadSprite("ui/half");
+        EXPECT_TRUE(sprite);
+        Renderer::Clear(BLACK);
+        if (sprite) {
+            Renderer::DrawTexture(*sprite, {0, 0, 64, 64});
+        }
+        return Capture();
+    };
+    const auto decoded = draw();
+    EXPECT_FALSE(fs::is_empty(Dir() / "pictures"));
+    const auto kept = draw();
+    for (int y = 0; y < 64; y += 3) {
+        for (int x = 0; x < 64; ++x) {
+            ASSERT_TRUE(Near(kept->At(x, y), decoded->At(x, y), 0)) << x << "," << y;
+        }
+    }
+    // A new picture under the same name: drawn as the new file, not as the one kept.
+    const std::unique_ptr<SDL_Surface, decltype(&SDL_FreeSurface)> red(
+        SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_RGBA32), &SDL_FreeSurface);
+    SDL_FillRect(red.get(), nullptr, SDL_MapRGBA(red->format, 255, 0, 0, 255));
+    ASSERT_EQ(IMG_SavePNG(red.get(), (Dir() / "assets" / "ui" / "half.png").string().c_str()), 0);
+    fs::last_write_time(Dir() / "assets" / "ui" / "half.png",
+                        fs::last_write_time(Dir() / "assets" / "ui" / "half.png") + std::chrono::seconds(2));
+    ExpectPixels(*draw(), {{8, 32, RED}, {56, 32, RED}}, "newer file");
 }
 
 TEST_F(RenderTest, TexturesOutlivingTheRendererGoEmpty)
