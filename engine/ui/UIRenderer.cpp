@@ -57,6 +57,20 @@ struct Batch {
     int indexStart;
     int indexCount;
     Bounds bounds;
+    int itemStart;  // its items' bounds, in State::batchItems
+    int itemCount;
+};
+
+// The screen tiles each batch's items may touch, per batch from the bottom one drawn.
+struct BatchTiles {
+    std::vector<SDL_Rect> rects;
+    std::vector<std::pair<int, int>> ranges;  // first rect, count
+
+    std::span<const SDL_Rect> Of(std::size_t batch) const
+    {
+        const auto [at, n] = ranges[batch];
+        return std::span<const SDL_Rect>(rects).subspan(static_cast<std::size_t>(at), static_cast<std::size_t>(n));
+    }
 };
 
 // The screen as the interface left it after its lasting batches (those drawn as in the frame before, from the
@@ -94,10 +108,16 @@ struct State {
     std::vector<int> order;
     std::vector<int> batchIndices;
     std::vector<Batch> batches;
+    std::vector<Bounds> batchItems;
     std::vector<SDL_Rect> clips;
     std::vector<Key> keys;
     std::vector<Canvas*> canvases;
     KeptPicture kept;
+    KeptPicture final;  // the whole screen as the interface left it last frame
+    BatchTiles tiles;   // this frame's and the last's, per batch from the bottom one drawn
+    BatchTiles lastTiles;
+    std::vector<std::uint8_t> changes;  // tiles, scratch
+    std::vector<std::uint8_t> above;
     // Per batch from the bottom one drawn, this frame and the last (none: its texture may change unseen).
     std::vector<std::optional<std::uint64_t>> looks;
     std::vector<std::optional<std::uint64_t>> lastLooks;
@@ -318,7 +338,7 @@ void BuildBatches(State& s)
     while (k < s.order.size()) {
         const Item& first = s.items[static_cast<std::size_t>(s.order[k])];
         Batch batch{first.texture, first.clip >= 0, first.clip >= 0 ? s.clips[static_cast<std::size_t>(first.clip)] : SDL_Rect{},
-                    static_cast<int>(s.batchIndices.size()), 0, first.bounds};
+                    static_cast<int>(s.batchIndices.size()), 0, first.bounds, static_cast<int>(s.batchItems.size()), 0};
         std::size_t end = k;
         while (end < s.order.size()) {
             const Item& it = s.items[static_cast<std::size_t>(s.order[end])];
@@ -327,6 +347,8 @@ void BuildBatches(State& s)
             }
             batch.bounds = Bounds{std::min(batch.bounds.x0, it.bounds.x0), std::min(batch.bounds.y0, it.bounds.y0),
                                   std::max(batch.bounds.x1, it.bounds.x1), std::max(batch.bounds.y1, it.bounds.y1)};
+            s.batchItems.push_back(it.bounds);
+            ++batch.itemCount;
             s.batchIndices.insert(s.batchIndices.end(), s.itemIndices.begin() + it.indexStart,
                                   s.itemIndices.begin() + it.indexStart + it.indexCount);
             ++end;
@@ -424,6 +446,25 @@ bool AnyTile(std::span<const std::uint8_t> mask, int tilesX, const SDL_Rect& r)
     return false;
 }
 
+bool AnyTile(std::span<const std::uint8_t> mask, int tilesX, std::span<const SDL_Rect> rects)
+{
+    return std::any_of(rects.begin(), rects.end(), [&](const SDL_Rect& r) { return AnyTile(mask, tilesX, r); });
+}
+
+int MarkTiles(std::vector<std::uint8_t>& mask, int tilesX, std::span<const SDL_Rect> rects)
+{
+    int marked = 0;
+    for (const SDL_Rect& r : rects) {
+        for (int ty = r.y; ty < r.y + r.h; ++ty) {
+            for (std::uint8_t& t : std::span(mask).subspan(static_cast<std::size_t>(ty * tilesX + r.x), static_cast<std::size_t>(r.w))) {
+                marked += t ? 0 : 1;
+                t = 1;
+            }
+        }
+    }
+    return marked;
+}
+
 // Copies the tiles for which pick(tile) holds between two pictures of one size and pitch, a run of tiles per copy.
 template <typename Pick>
 void CopyTiles(Uint8* to, const Uint8* from, int width, int height, int pitch, glm::ivec2 tiles, Pick pick)
@@ -500,6 +541,7 @@ void UIRenderer::Prepare()
     s.vertices.clear();
     s.batchIndices.clear();
     s.batches.clear();
+    s.batchItems.clear();
     TextAtlas::Validate();
     UILayout::Update();
     if (!Renderer::IsReady()) {
@@ -510,6 +552,43 @@ void UIRenderer::Prepare()
         PrepareCanvas(*canvas);
     }
 }
+
+namespace {
+
+void KeepScreen(KeptPicture& picture, SDL_Surface* screen, bool covered, std::uint64_t base)
+{
+    picture.valid = true;
+    picture.covered = covered;
+    picture.base = base;
+    picture.surface = screen;
+    picture.width = screen->w;
+    picture.height = screen->h;
+    picture.pitch = screen->pitch;
+    const auto* from = static_cast<const Uint8*>(screen->pixels);
+    picture.pixels.assign(from, from + static_cast<std::ptrdiff_t>(screen->pitch) * screen->h);
+}
+
+// Where the screen under the batches changed since a picture kept over it: nothing that shows under a cover, the
+// tiles reported, or (none) all of it.
+std::optional<std::span<const std::uint8_t>> ChangedUnder(const KeptPicture& picture, bool covered,
+                                                          const std::optional<Renderer::ScreenReport>& report)
+{
+    if (!picture.valid || picture.covered != covered) {
+        return std::nullopt;
+    }
+    if (covered) {
+        return std::span<const std::uint8_t>{};
+    }
+    if (report && report->since == picture.base) {
+        return report->changed;
+    }
+    return std::nullopt;
+}
+
+// The share of the screen's tiles above which drawing the batches whole costs less than patching.
+constexpr float PATCH_SHARE = 0.5f;
+
+}  // namespace
 
 void UIRenderer::Submit()
 {
@@ -522,114 +601,179 @@ void UIRenderer::Submit()
     const glm::ivec2 out = Renderer::OutputSize();
     const SDL_Rect screen{0, 0, out.x, out.y};
     const std::optional<std::size_t> cover = LastCover(s, screen);
+    const bool covered = cover.has_value();
     const std::size_t first = cover.value_or(0);
     const std::size_t count = s.batches.size() - first;
     s.stats.coveredCalls = static_cast<int>(first);
+    const glm::ivec2 tiles = Renderer::ScreenTiles();
+    const std::size_t tileCount = static_cast<std::size_t>(tiles.x) * static_cast<std::size_t>(tiles.y);
 
-    // The batches drawn as in the frame before, from the bottom: a picture of them may be kept.
+    // Each batch from the bottom: what it draws, and where.
     s.looks.clear();
+    s.lastTiles.rects.swap(s.tiles.rects);
+    s.lastTiles.ranges.swap(s.tiles.ranges);
+    s.tiles.rects.clear();
+    s.tiles.ranges.clear();
     for (std::size_t i = first; i < s.batches.size(); ++i) {
-        s.looks.push_back(LookOf(s, s.batches[i]));
-    }
-    std::size_t lasting = 0;
-    if (cover.has_value() == s.lastCovered) {
-        while (lasting < count && lasting < s.lastLooks.size() && s.looks[lasting] && s.looks[lasting] == s.lastLooks[lasting]) {
-            ++lasting;
+        const Batch& b = s.batches[i];
+        s.looks.push_back(LookOf(s, b));
+        s.tiles.ranges.emplace_back(static_cast<int>(s.tiles.rects.size()), b.itemCount);
+        for (int k = b.itemStart; k < b.itemStart + b.itemCount; ++k) {
+            s.tiles.rects.push_back(TilesOf(s.batchItems[static_cast<std::size_t>(k)], out, tiles));
         }
     }
-    s.lastLooks.swap(s.looks);
-    s.lastCovered = cover.has_value();
-    const std::vector<std::optional<std::uint64_t>>& looks = s.lastLooks;
-
-    // What lies under the batches: nothing that shows (a cover), the screen reported with the tiles changed since
-    // the kept picture's, or unknown.
-    KeptPicture& kept = s.kept;
-    SDL_Surface* target = (cover || report) && count > 0 ? Renderer::DirectSurface() : nullptr;
-    const glm::ivec2 tiles = Renderer::ScreenTiles();
-    std::span<const std::uint8_t> changed;
-    bool baseHolds = cover.has_value();
-    if (!cover && report && kept.valid && !kept.covered && report->since == kept.base) {
-        baseHolds = true;
-        changed = report->changed;
+    const bool comparable = covered == s.lastCovered;
+    std::size_t lasting = 0;
+    while (comparable && lasting < count && lasting < s.lastLooks.size() && s.looks[lasting] &&
+           s.looks[lasting] == s.lastLooks[lasting]) {
+        ++lasting;
     }
-    // A screen under that went on from the last frame's will likely go on: worth keeping a picture over.
-    const bool steady = cover || (report && report->since != 0 && report->since == s.lastReport);
+    const std::size_t lastCount = s.lastLooks.size();
+    s.lastLooks.swap(s.looks);
+    s.lastCovered = covered;
+    const std::vector<std::optional<std::uint64_t>>& looks = s.lastLooks;
+    const std::vector<std::optional<std::uint64_t>>& before = s.looks;
+
+    KeptPicture& kept = s.kept;
+    KeptPicture& final = s.final;
+    SDL_Surface* target = (covered || report) && count > 0 ? Renderer::DirectSurface() : nullptr;
+    const std::optional<std::span<const std::uint8_t>> keptUnder = ChangedUnder(kept, covered, report);
+    const std::optional<std::span<const std::uint8_t>> finalUnder = ChangedUnder(final, covered, report);
+    // A screen under that went on from the last frame's will likely go on: worth keeping pictures over.
+    const bool steady = covered || (report && report->since != 0 && report->since == s.lastReport);
     s.lastReport = report ? report->serial : 0;
+    const std::uint64_t base = report ? report->serial : 0;
+    auto unchanged = [](std::span<const std::uint8_t> tilesChanged) {
+        return std::none_of(tilesChanged.begin(), tilesChanged.end(), [](std::uint8_t t) { return t != 0; });
+    };
     if (!s.keep) {
         for (std::size_t i = first; i < s.batches.size(); ++i) {
             DrawBatch(s, s.batches[i]);
         }
         // What is kept stays good over a screen that did not change.
-        if (baseHolds && std::none_of(changed.begin(), changed.end(), [](std::uint8_t t) { return t != 0; })) {
-            kept.base = report ? report->serial : 0;
+        if (keptUnder && unchanged(*keptUnder)) {
+            kept.base = base;
         } else {
             kept.Forget();
         }
+        if (finalUnder && unchanged(*finalUnder) && lasting == count && count == lastCount) {
+            final.base = base;
+        } else {
+            final.Forget();
+        }
         return;
     }
+
+    // The bottom batches that lasted come back from their picture, drawn again where the screen under changed.
     std::size_t held = 0;
-    if (target && baseHolds && kept.Fits(target) && kept.covered == cover.has_value() && kept.looks.size() <= lasting) {
+    if (target && keptUnder && kept.Fits(target) && kept.looks.size() <= lasting) {
         held = kept.looks.size();
     }
-
     Uint8* pixels = target ? static_cast<Uint8*>(target->pixels) : nullptr;
     if (held > 0) {
-        if (!changed.empty()) {
-            // Where the screen under changed, the kept batches reaching it are drawn again over it.
-            for (std::size_t i = first; i < first + held; ++i) {
-                if (AnyTile(changed, tiles.x, TilesOf(s.batches[i].bounds, out, tiles))) {
-                    DrawBatch(s, s.batches[i]);
+        const std::span<const std::uint8_t> under = *keptUnder;
+        const std::uint8_t* mask = kept.tiles.data();
+        if (!under.empty()) {
+            for (std::size_t i = 0; i < held; ++i) {
+                if (AnyTile(under, tiles.x, s.tiles.Of(i))) {
+                    DrawBatch(s, s.batches[first + i]);
                 }
             }
             Renderer::DirectSurface();
-            const std::uint8_t* mask = kept.tiles.data();
-            const std::uint8_t* under = changed.data();
             CopyTiles(pixels, kept.pixels.data(), kept.width, kept.height, kept.pitch, tiles,
-                      [&](int t) { return mask[t] && !under[t]; });
+                      [&](int t) { return mask[t] && !under[static_cast<std::size_t>(t)]; });
             CopyTiles(kept.pixels.data(), pixels, kept.width, kept.height, kept.pitch, tiles,
-                      [&](int t) { return mask[t] && under[t]; });
-        } else if (cover) {
+                      [&](int t) { return mask[t] && under[static_cast<std::size_t>(t)]; });
+        } else if (covered) {
             std::memcpy(pixels, kept.pixels.data(), kept.pixels.size());
         } else {
-            const std::uint8_t* mask = kept.tiles.data();
             CopyTiles(pixels, kept.pixels.data(), kept.width, kept.height, kept.pitch, tiles, [&](int t) { return mask[t] != 0; });
         }
-        kept.base = report ? report->serial : 0;
+        kept.base = base;
     } else {
         kept.Forget();
     }
     s.stats.keptBatches = static_cast<int>(held);
     s.stats.keptPicture = held > 0 && held == count;
 
+    // Above them, the tiles that change: where the screen under changed, and where a batch that changed lies now or
+    // lay the frame before.
+    std::vector<std::uint8_t>& changes = s.changes;
+    changes.assign(tileCount, 0);
+    int changedTiles = 0;
+    if (!comparable) {
+        changes.assign(tileCount, 1);
+        changedTiles = static_cast<int>(tileCount);
+    } else {
+        if (finalUnder && finalUnder->size() == tileCount) {
+            for (std::size_t t = 0; t < tileCount; ++t) {
+                changedTiles += (*finalUnder)[t] ? 1 : 0;
+                changes[t] = (*finalUnder)[t] ? 1 : 0;
+            }
+        }
+        for (std::size_t j = held; j < std::max(count, lastCount); ++j) {
+            const bool same = j < count && j < lastCount && looks[j] && looks[j] == before[j];
+            if (!same && j < count) {
+                changedTiles += MarkTiles(changes, tiles.x, s.tiles.Of(j));
+            }
+            if (!same && j < lastCount && j < s.lastTiles.ranges.size()) {
+                changedTiles += MarkTiles(changes, tiles.x, s.lastTiles.Of(j));
+            }
+        }
+    }
+    const bool few = static_cast<float>(changedTiles) < PATCH_SHARE * static_cast<float>(tileCount);
+    const bool growsKept = target && steady && lasting > held;
+    if (target && finalUnder && final.Fits(target) && few && !growsKept) {
+        // The final picture of the frame before stands but in the changed tiles: the batches reaching them are
+        // drawn again, over what lies under them.
+        int drawn = 0;
+        for (std::size_t j = held; j < count; ++j) {
+            if (AnyTile(changes, tiles.x, s.tiles.Of(j))) {
+                DrawBatch(s, s.batches[first + j]);
+                ++drawn;
+            }
+        }
+        std::vector<std::uint8_t>& above = s.above;
+        above.assign(tileCount, 0);
+        for (std::size_t j = held; j < count; ++j) {
+            MarkTiles(above, tiles.x, s.tiles.Of(j));
+        }
+        Renderer::DirectSurface();
+        CopyTiles(pixels, final.pixels.data(), final.width, final.height, final.pitch, tiles,
+                  [&](int t) { return above[static_cast<std::size_t>(t)] && !changes[static_cast<std::size_t>(t)]; });
+        CopyTiles(final.pixels.data(), pixels, final.width, final.height, final.pitch, tiles,
+                  [&](int t) { return changes[static_cast<std::size_t>(t)] != 0; });
+        final.base = base;
+        s.stats.keptPicture = drawn == 0;
+        s.stats.patched = true;
+        return;
+    }
+
     for (std::size_t i = first + held; i < s.batches.size(); ++i) {
         DrawBatch(s, s.batches[i]);
         // The batches that lasted are kept once drawn: from the next frame on they come back from here.
-        if (target && steady && i + 1 == first + lasting && lasting > held) {
+        if (growsKept && i + 1 == first + lasting) {
             SDL_Surface* now = Renderer::DirectSurface();
             if (now != target || SDL_MUSTLOCK(now)) {
                 continue;
             }
-            kept.valid = true;
-            kept.covered = cover.has_value();
-            kept.base = report ? report->serial : 0;
+            KeepScreen(kept, now, covered, base);
             kept.looks.clear();
             for (std::size_t k = 0; k < lasting; ++k) {
                 kept.looks.push_back(*looks[k]);
             }
-            kept.tiles.assign(static_cast<std::size_t>(tiles.x) * static_cast<std::size_t>(tiles.y), 0);
-            for (std::size_t k = first; k < first + lasting; ++k) {
-                const SDL_Rect r = TilesOf(s.batches[k].bounds, out, tiles);
-                for (int ty = r.y; ty < r.y + r.h; ++ty) {
-                    std::fill_n(kept.tiles.begin() + static_cast<std::ptrdiff_t>(ty) * tiles.x + r.x, r.w, std::uint8_t{1});
-                }
+            kept.tiles.assign(tileCount, 0);
+            for (std::size_t k = 0; k < lasting; ++k) {
+                MarkTiles(kept.tiles, tiles.x, s.tiles.Of(k));
             }
-            kept.surface = now;
-            kept.width = now->w;
-            kept.height = now->h;
-            kept.pitch = now->pitch;
-            const auto* from = static_cast<const Uint8*>(now->pixels);
-            kept.pixels.assign(from, from + static_cast<std::ptrdiff_t>(now->pitch) * now->h);
         }
+    }
+    // The whole picture too, when little of it changes from frame to frame.
+    SDL_Surface* now = target && steady && few && held < count ? Renderer::DirectSurface() : nullptr;
+    if (now && now == target && !SDL_MUSTLOCK(now)) {
+        KeepScreen(final, now, covered, base);
+    } else {
+        final.Forget();
     }
 }
 

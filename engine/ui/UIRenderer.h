@@ -15,7 +15,10 @@ class Canvas;
 // picture over the whole screen is not drawn. The batches from the bottom drawn as in the frame before are kept
 // as a picture (in a renderer that draws into a surface) over a known screen: that opaque picture, or what the
 // passes before reported of the screen. Then they come back as a copy of their tiles, drawn again only where the
-// screen under them changed, and only the batches above are drawn (a window at rest costs a copy).
+// screen under them changed. Above them, when little changes from frame to frame, the whole picture of the frame
+// before comes back but in the 16-pixel tiles that changed (under the batches, or where a batch that changed lies
+// now or lay), where the batches reaching them are drawn again (a window at rest costs a copy, a pulsing icon its
+// own tiles).
 class UIRenderer {
 public:
     struct Stats {
@@ -26,6 +29,7 @@ public:
         int coveredCalls = 0;      // calls not made: an opaque picture over the whole screen hides them
         bool keptPicture = false;  // drawn as the last frame left it (nothing from the cover up changed)
         int keptBatches = 0;       // batches whose pixels came back from the picture kept of them
+        bool patched = false;      // the frame before's picture drawn again only where it changed
     };
 
     // Adds the pass to the frame loop (once); returns the hook id.

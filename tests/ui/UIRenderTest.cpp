@@ -477,40 +477,63 @@ TEST_F(UIRenderTest, AKeptInterfaceDrawsWhatDrawingFromNothingWould)
     auto* label = text.gameObject().AddComponent<eng::Label>();
     label->SetFontSize(20);
     label->SetText("Rest");
+    // On top, a spinner of a picture of its own that passes under an icon and its caption.
     Image& spinner = Box(m_canvas->transform(), "Spinner", {24, 24}, {70, -80}, {1.0f, 0.9f, 0.2f, 0.8f});
-    spinner.SetSprite(gradient);
+    spinner.SetSprite(PaintedSprite(6, 6, [](int x, int y) {
+        return SDL_Color{90, static_cast<Uint8>(x * 40), static_cast<Uint8>(y * 40), static_cast<Uint8>(100 + x * 20)};
+    }));
+    Image& icon = Box(m_canvas->transform(), "Icon", {30, 30}, {-60, -75}, glm::vec4(1.0f));
+    icon.SetSprite(PaintedSprite(10, 10, [](int x, int y) {
+        return SDL_Color{static_cast<Uint8>(250 - x * 20), 60, static_cast<Uint8>(y * 25), static_cast<Uint8>(x == 0 ? 0 : 255)};
+    }));
+    RectTransform& caption = MakeElement(m_canvas->transform(), "Caption", {120, 24}, {-40, -75});
+    auto* captionLabel = caption.gameObject().AddComponent<eng::Label>();
+    captionLabel->SetFontSize(18);
+    captionLabel->SetText("Hearts");
 
+    struct Scene {
+        RectTransform& window;
+        eng::AlphaGroup& fade;
+        Image& button;
+        eng::Label& label;
+        Image& icon;
+        Image& spinner;
+    };
+    Scene scene{window, *fade, button, *label, icon, spinner};
     struct Step {
         const char* name;
         int frames;
         bool resting;
-        void (*apply)(RectTransform& window, eng::AlphaGroup& fade, Image& button, eng::Label& label, Image& spinner,
-                      int frame);
+        void (*apply)(Scene& scene, int frame);
     };
     const Step steps[] = {
-        {"resting", 4, true, [](RectTransform&, eng::AlphaGroup&, Image&, eng::Label&, Image&, int) {}},
+        {"resting", 4, true, [](Scene&, int) {}},
         {"a window opening", 6, false,
-         [](RectTransform& w, eng::AlphaGroup& f, Image&, eng::Label&, Image&, int frame) {
-             f.alpha = 0.2f + 0.15f * static_cast<float>(frame);
-             w.transform().SetLocalScale(glm::vec3(0.7f + 0.05f * static_cast<float>(frame)));
+         [](Scene& sc, int frame) {
+             sc.fade.alpha = 0.2f + 0.15f * static_cast<float>(frame);
+             sc.window.transform().SetLocalScale(glm::vec3(0.7f + 0.05f * static_cast<float>(frame)));
          }},
-        {"resting after opening", 4, true, [](RectTransform&, eng::AlphaGroup&, Image&, eng::Label&, Image&, int) {}},
-        {"an element animating over the window", 6, false,
-         [](RectTransform&, eng::AlphaGroup&, Image&, eng::Label&, Image& s, int frame) {
-             s.rectTransform()->SetAnchoredPosition({70.0f - 9.0f * static_cast<float>(frame), -80.0f + 3.0f * static_cast<float>(frame)});
+        {"resting after opening", 4, true, [](Scene&, int) {}},
+        {"an element animating across the others", 8, false,
+         [](Scene& sc, int frame) {
+             sc.spinner.rectTransform()->SetAnchoredPosition(
+                 {70.0f - 16.0f * static_cast<float>(frame), -80.0f + 2.0f * static_cast<float>(frame)});
          }},
-        {"text changing", 4, false,
-         [](RectTransform&, eng::AlphaGroup&, Image&, eng::Label& l, Image&, int frame) {
-             l.SetText(frame % 2 == 0 ? "Moved" : "Rest");
+        {"an icon pulsing over the spinner turning", 5, false,
+         [](Scene& sc, int frame) {
+             sc.icon.SetTint(glm::vec4(1.0f, 0.6f + 0.1f * static_cast<float>(frame), 1.0f, 1.0f));
+             sc.spinner.transform().SetLocalEulerAngles({0.0f, 0.0f, 20.0f * static_cast<float>(frame)});
          }},
+        {"the spinner turning alone", 4, false,
+         [](Scene& sc, int frame) { sc.spinner.transform().SetLocalEulerAngles({0.0f, 0.0f, 15.0f * static_cast<float>(frame)}); }},
+        {"resting after pulsing", 4, true, [](Scene&, int) {}},
+        {"text changing", 4, false, [](Scene& sc, int frame) { sc.label.SetText(frame % 2 == 0 ? "Moved" : "Rest"); }},
         {"a button pressed", 4, false,
-         [](RectTransform&, eng::AlphaGroup&, Image& b, eng::Label&, Image&, int frame) {
-             b.SetTint(frame < 2 ? glm::vec4(0.7f, 0.7f, 0.7f, 1.0f) : glm::vec4(1.0f));
-         }},
+         [](Scene& sc, int frame) { sc.button.SetTint(frame < 2 ? glm::vec4(0.7f, 0.7f, 0.7f, 1.0f) : glm::vec4(1.0f)); }},
         {"a window closing", 5, false,
-         [](RectTransform& w, eng::AlphaGroup& f, Image&, eng::Label&, Image&, int frame) {
-             f.alpha = 1.0f - 0.25f * static_cast<float>(frame);
-             w.gameObject().SetActive(frame < 4);
+         [](Scene& sc, int frame) {
+             sc.fade.alpha = 1.0f - 0.25f * static_cast<float>(frame);
+             sc.window.gameObject().SetActive(frame < 4);
          }},
     };
     struct Base {
@@ -526,10 +549,11 @@ TEST_F(UIRenderTest, AKeptInterfaceDrawsWhatDrawingFromNothingWould)
         fade->alpha = 1.0f;
         MovingWorld world;
         int frameNumber = 0;
+        int patched = 0;
         for (const Step& step : steps) {
             for (int frame = 0; frame < step.frames; ++frame, ++frameNumber) {
                 SCOPED_TRACE(std::string(step.name) + " frame " + std::to_string(frame));
-                step.apply(window, *fade, button, *label, spinner, frame);
+                step.apply(scene, frame);
                 const int lastX = world.x;
                 world.step = frameNumber % 5 == 4 ? 0 : 6;  // now and then the world stands still
                 world.fresh = frameNumber == 9;             // and once it is all new
@@ -546,6 +570,7 @@ TEST_F(UIRenderTest, AKeptInterfaceDrawsWhatDrawingFromNothingWould)
                     return FramePixels();
                 };
                 const std::vector<Uint32> drawn = draw(true, lastX);
+                patched += eng::UIRenderer::LastFrame().patched ? 1 : 0;
                 if (step.resting && frame >= 2) {
                     EXPECT_TRUE(eng::UIRenderer::LastFrame().keptPicture) << "a third frame alike comes back whole";
                 }
@@ -559,6 +584,7 @@ TEST_F(UIRenderTest, AKeptInterfaceDrawsWhatDrawingFromNothingWould)
             }
         }
         eng::UIRenderer::SetKeptPictures(true);
+        EXPECT_GT(patched, 0) << "frames where little changed are patched";
     }
 }
 
