@@ -32,6 +32,8 @@ void GeckoItemView::Bind(eng::GameObject* object)
     meshFilter = nullptr;
     m_layers.clear();
     if (!go) {
+        // A node at rest keeps nothing of the object it gave back.
+        m_layers.shrink_to_fit();
         return;
     }
     meshRenderer = go->GetComponent<eng::MeshRenderer>();
