@@ -1,4 +1,10 @@
 include(CheckLinkerFlag)
+# mold links the many test programs, each holding the whole game, three times faster than the default linker.
+check_linker_flag(CXX "-fuse-ld=mold" GECKO_LINKER_MOLD)
+if(GECKO_LINKER_MOLD)
+  add_link_options(-fuse-ld=mold)
+  set(CMAKE_REQUIRED_LINK_OPTIONS -fuse-ld=mold)
+endif()
 # Debug information is most of each program's size; compressed it takes a third of the disk, for a little
 # link time. (Left out where the linker or the tools that read it cannot.)
 check_linker_flag(CXX "-Wl,--compress-debug-sections=zstd" GECKO_LINKER_ZSTD)
@@ -28,6 +34,7 @@ function(gecko_warnings target)
     $<$<CXX_COMPILER_ID:Clang>:-Wno-unused-lambda-capture>)
 endfunction()
 
+option(GECKO_UNITY_TESTS "Compile the sources of a test folder together" ON)
 # A test executable from every .cpp in a folder under tests/.
 function(gecko_test_dir name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -42,6 +49,14 @@ function(gecko_test_dir name dir)
     target_link_libraries(${name} PRIVATE gecko_${area}_lib)
   endif()
   target_compile_definitions(${name} PRIVATE GECKO_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
+  # The sources of a folder are compiled together, in batches of eight, so that what they include (GoogleTest, the
+  # game's headers) is parsed and its inline code generated once per batch: most of a test source's compile time.
+  # Names at file scope (static, or in an unnamed namespace) must therefore differ between the folder's sources.
+  # (g++ takes a source included in a batch for a header, and would warn of its fixtures in an unnamed namespace.)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${GECKO_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
+  if(GECKO_UNITY_TESTS)
+    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
   gecko_warnings(${name})
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
   # gtest_discover_tests splits a PROPERTIES list, so the environment is set on the discovered tests afterwards.

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, only those that are missing.
 set -euo pipefail
 PACKAGES=(
-  build-essential cmake ninja-build pkg-config
+  build-essential cmake ninja-build pkg-config mold
   libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   nlohmann-json3-dev libssl-dev zlib1g-dev libsqlite3-dev libglm-dev
   libfmt-dev libspdlog-dev libgtest-dev libgmock-dev libbenchmark-dev

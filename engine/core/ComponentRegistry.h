@@ -38,6 +38,6 @@ public:                                                               \
     static constexpr std::string_view TYPE_NAME = Name;               \
     std::string_view TypeName() const override { return TYPE_NAME; }
 
-// In the source file, at namespace scope.
+// In the source file, at namespace scope (sources compiled together still get a name each).
 #define ENG_REGISTER_COMPONENT(Type) \
-    static const ::eng::ComponentRegistrar<Type> ENG_CONCAT(s_componentRegistrar_, __LINE__){Type::TYPE_NAME};
+    static const ::eng::ComponentRegistrar<Type> ENG_CONCAT(s_componentRegistrar_, __COUNTER__){Type::TYPE_NAME};

@@ -6,7 +6,7 @@
 #include <type_traits>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>  // the type alone: the full header costs every source that includes this one
 
 #include "engine/core/Component.h"
 #include "engine/core/HideFlags.h"

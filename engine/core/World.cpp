@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
 #include "engine/core/Prefab.h"

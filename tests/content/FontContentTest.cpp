@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/res/Resources.h"
+#include "support/SdlSurface.h"
 
 namespace fs = std::filesystem;
 
@@ -26,11 +27,6 @@ struct FontDeleter {
     void operator()(TTF_Font* f) const { TTF_CloseFont(f); }
 };
 using FontPtr = std::unique_ptr<TTF_Font, FontDeleter>;
-
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 // Code points of UTF-8 text; a broken sequence gives U+FFFD so it fails the glyph check visibly.
 std::vector<std::uint32_t> CodePoints(std::string_view text)

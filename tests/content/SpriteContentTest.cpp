@@ -11,15 +11,11 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/res/Resources.h"
+#include "support/SdlSurface.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 nlohmann::json ReadJson(const fs::path& file)
 {

@@ -20,8 +20,8 @@ using levelstool::ToolContext;
 
 namespace {
 
-const std::string PASSWORD = "Tool-Test-Password-32-characters";
-const std::string SALT = "Tool-Test-Salt-018";
+const std::string TOOL_PASSWORD = "Tool-Test-Password-32-characters";
+const std::string TOOL_SALT = "Tool-Test-Salt-018";
 
 // Two geckos that leave to the right and to the left.
 const std::string GOOD_LEVEL = R"({"XSize":3,"YSize":2,"Arrows":[{"Indices":[2,1]},{"Indices":[3,4]}]})";
@@ -43,7 +43,7 @@ ToolRun RunTool(int (*command)(const std::vector<std::string>&, ToolContext&, st
     std::ostringstream out;
     std::ostringstream err;
     ToolContext context(err);
-    args.insert(args.end(), {"--password", PASSWORD, "--salt", SALT});
+    args.insert(args.end(), {"--password", TOOL_PASSWORD, "--salt", TOOL_SALT});
     EXPECT_TRUE(context.TakeOptions(args));
     ToolRun run;
     run.status = command(args, context, out);
@@ -65,10 +65,10 @@ std::vector<std::string> Lines(const std::string& text)
 TEST(LevelTool, CheckReportsEachBadFileAndSummary)
 {
     const TempAssets dir;
-    Quorzy::Tools::EncryptionTool::JsonEncryption::SetSalt(SALT);
+    Quorzy::Tools::EncryptionTool::JsonEncryption::SetSalt(TOOL_SALT);
     dir.Write("Levels/a/good.json", GOOD_LEVEL);
-    dir.Write("Levels/a/good_enc.bytes", LevelFileEncryptor::Encrypt(OTHER_GOOD_LEVEL, PASSWORD));
-    dir.Write("Levels/b/copy.bytes", LevelFileEncryptor::Encrypt(GOOD_LEVEL, PASSWORD));
+    dir.Write("Levels/a/good_enc.bytes", LevelFileEncryptor::Encrypt(OTHER_GOOD_LEVEL, TOOL_PASSWORD));
+    dir.Write("Levels/b/copy.bytes", LevelFileEncryptor::Encrypt(GOOD_LEVEL, TOOL_PASSWORD));
     dir.Write("Levels/b/dead.json", DEADLOCK_LEVEL);
     dir.Write("Levels/b/outside.json", OUTSIDE_LEVEL);
     dir.Write("Levels/b/wrong_key.bytes", LevelFileEncryptor::Encrypt(GOOD_LEVEL, "another password"));
@@ -93,7 +93,7 @@ TEST(LevelTool, CheckReportsEachBadFileAndSummary)
 TEST(LevelTool, CheckRefusesLevelsBeyondTheBoundsNamingFileAndMember)
 {
     const TempAssets dir;
-    Quorzy::Tools::EncryptionTool::JsonEncryption::SetSalt(SALT);
+    Quorzy::Tools::EncryptionTool::JsonEncryption::SetSalt(TOOL_SALT);
     struct Case {
         std::string file;
         std::string text;
@@ -117,7 +117,7 @@ TEST(LevelTool, CheckRefusesLevelsBeyondTheBoundsNamingFileAndMember)
     };
     for (const Case& c : cases) {
         if (c.file.ends_with(".bytes")) {
-            dir.Write("Levels/" + c.file, LevelFileEncryptor::Encrypt(c.text, PASSWORD));
+            dir.Write("Levels/" + c.file, LevelFileEncryptor::Encrypt(c.text, TOOL_PASSWORD));
         } else {
             dir.Write("Levels/" + c.file, c.text);
         }
@@ -135,9 +135,9 @@ TEST(LevelTool, CheckRefusesLevelsBeyondTheBoundsNamingFileAndMember)
 TEST(LevelTool, CheckPassesSoundLevelsInBothForms)
 {
     const TempAssets dir;
-    Quorzy::Tools::EncryptionTool::JsonEncryption::SetSalt(SALT);
+    Quorzy::Tools::EncryptionTool::JsonEncryption::SetSalt(TOOL_SALT);
     const auto plain = dir.Write("good.json", GOOD_LEVEL);
-    const auto encrypted = dir.Write("other.bytes", LevelFileEncryptor::Encrypt(OTHER_GOOD_LEVEL, PASSWORD));
+    const auto encrypted = dir.Write("other.bytes", LevelFileEncryptor::Encrypt(OTHER_GOOD_LEVEL, TOOL_PASSWORD));
     const ToolRun run = RunTool(levelstool::RunCheck, {plain.string(), encrypted.string()});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "2 levels checked, 0 failed\n");

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "engine/core/GameObject.h"
 #include "Services/Analytics/AnalyticsPrinter.h"
 #include "Services/Consent/DesktopConsent.h"

@@ -1,5 +1,6 @@
 #include "UI/Framework/BattleBtnAniProxy.h"
 
+#include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
 #include "engine/anim/Tweens.h"
