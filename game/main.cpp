@@ -19,6 +19,7 @@
 #include "Frame/AutoPlay.h"
 #include "Frame/BoardScriptVerbs.h"
 #include "Frame/GameOptions.h"
+#include "Data/LocalAssetMgr.h"
 #include "Data/SaveTransfer.h"
 #include "Frame/SaveTransferCommand.h"
 #include "Frame/ScreenHooks.h"
@@ -127,6 +128,7 @@ int main(int argc, char** argv)
             }
         });
     }
+    LocalAssetMgr::PrefetchStartFiles();
     if (!eng::App::Init(config)) {
         return 1;
     }

@@ -10,6 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include "engine/res/JsonPrefetch.h"
+
 namespace eng {
 namespace fs = std::filesystem;
 
@@ -137,18 +139,26 @@ std::optional<std::vector<std::uint8_t>> Resources::LoadBytes(std::string_view p
 
 std::optional<nlohmann::json> Resources::LoadJson(std::string_view path)
 {
+    if (std::optional<std::optional<nlohmann::json>> ahead = JsonPrefetch::Take(path)) {
+        return std::move(*ahead);
+    }
     const auto file = Resolve(path, ResourceKind::Json);
     if (!file) {
         return std::nullopt;
     }
+    return ParseJsonFile(*file);
+}
+
+std::optional<nlohmann::json> Resources::ParseJsonFile(const fs::path& file)
+{
     // Parsed from memory: reading a stream one character at a time costs more than the parse itself.
-    std::ifstream in(*file, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     const std::string bytes = std::move(text).str();
     nlohmann::json doc = nlohmann::json::parse(bytes.begin(), bytes.end(), nullptr, false);
     if (doc.is_discarded()) {
-        spdlog::error("Resource {} is not valid JSON", file->string());
+        spdlog::error("Resource {} is not valid JSON", file.string());
         return std::nullopt;
     }
     return doc;

@@ -31,6 +31,8 @@ public:
     static std::optional<std::vector<std::uint8_t>> LoadBytes(std::string_view path);
     // A file that is not valid JSON is reported (logged) and counts as missing.
     static std::optional<nlohmann::json> LoadJson(std::string_view path);
+    // LoadJson's reading of one file (any thread).
+    static std::optional<nlohmann::json> ParseJsonFile(const std::filesystem::path& file);
 
     // The resource's own name: the last path segment ("refdata/language" -> "language").
     static std::string NameOf(std::string_view path);

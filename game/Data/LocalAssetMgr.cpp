@@ -13,9 +13,11 @@
 #include "engine/core/Prefab.h"
 #include "engine/core/World.h"
 #include "engine/platform/Platform.h"
+#include "engine/res/JsonPrefetch.h"
 #include "engine/res/Resources.h"
 #include "engine/render/Renderer.h"
 #include "Frame/CoDelegator.h"
+#include "Levels/LevelProgressionConfig.h"
 
 namespace fs = std::filesystem;
 
@@ -229,6 +231,22 @@ std::vector<std::string> LocalAssetMgr::CheckGameTemplateFiles()
     m_missingFiles = missing;
     return missing;
 }
+
+void LocalAssetMgr::PrefetchStartFiles()
+{
+    std::vector<std::string> paths = {std::string(TEMPLATE_FOLDER) + "/Scene/MainUIScenes",
+                                      std::string(TEMPLATE_FOLDER) + "/Scene/GameScenes",
+                                      "ui/Win_MainWindow",
+                                      "ui/Win_BattleWindow",
+                                      std::string(LevelProgressionConfig::RESOURCE_PATH)};
+    // The meshes of both scenes.
+    for (std::string& mesh : eng::Resources::List("Meshes/Scene", eng::ResourceKind::Json)) {
+        paths.push_back(std::move(mesh));
+    }
+    eng::JsonPrefetch::Start(paths, PREFETCH_THREADS);
+}
+
+void LocalAssetMgr::EndPrefetch() { eng::JsonPrefetch::Drop(); }
 
 void LocalAssetMgr::CheckGameTemplatesLater()
 {

@@ -41,6 +41,11 @@ public:
     std::vector<std::string> CheckGameTemplateFiles();
     void CheckGameTemplatesLater();
 
+    // The big files every start parses, read on threads of their own from now on while the window, the store and
+    // the first scene open; what the start does not take is let go at the end of start-up (EndPrefetch).
+    static void PrefetchStartFiles();
+    static void EndPrefetch();
+
     void Load_RefData(const std::string& name, const std::function<void(const std::string& text)>& callback);
     TemplateRef Load_UI(const std::string& name);
     TemplateRef Load_Template(const std::string& name);
@@ -73,6 +78,8 @@ private:
     TemplateRef LoadTemplateAt(const std::string& path);
 
     static constexpr const char* LATER_CHECK = "LocalAssetMgr.CheckTemplatesLater";
+    // About the time of the largest file: the rest is shared out around it.
+    static constexpr int PREFETCH_THREADS = 3;
 
     std::filesystem::path m_editorFilePath;
     std::vector<std::string> m_missingFiles;  // named by the start-up check already

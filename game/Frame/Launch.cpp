@@ -114,6 +114,7 @@ void Launch::InitLogic()
     Step("SettingsMgr.Init", [] { SettingsMgr::Instance().Init(); });
     Step("GameStateMgr.SwitchState(Main)", [] { GameStateMgr::Instance().SwitchState(GameState::Main); });
     Step("StoreNotice.Install", [] { StoreNotice::Install(); });
+    LocalAssetMgr::EndPrefetch();
     // The calm loop plays under every screen; the music setting decides its volume.
     SoundMgr::Instance().PlayMusic("BGM");
 }
