@@ -1,5 +1,8 @@
 #include "engine/world/MeshFilter.h"
 
+#include <unordered_set>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/core/GameObject.h"
@@ -10,8 +13,39 @@ namespace eng {
 
 ENG_REGISTER_COMPONENT(MeshFilter)
 
+namespace {
+
+// Filters enabled with a mesh still to find. Never destroyed: filters still in a world at exit leave it after
+// every static.
+std::unordered_set<const MeshFilter*>& Pending()
+{
+    static auto* pending = new std::unordered_set<const MeshFilter*>;
+    return *pending;
+}
+
+}  // namespace
+
+MeshFilter::~MeshFilter() { Forget(); }
+
+void MeshFilter::Forget() const { Pending().erase(this); }
+
+const std::shared_ptr<const Mesh>& MeshFilter::sharedMesh() const
+{
+    if (!m_meshName.empty()) {
+        const std::string name = std::move(m_meshName);
+        m_meshName.clear();
+        Forget();
+        m_mesh = Mesh::Find(name);
+    }
+    return m_mesh;
+}
+
 void MeshFilter::SetSharedMesh(std::shared_ptr<const Mesh> mesh)
 {
+    if (!m_meshName.empty()) {
+        m_meshName.clear();
+        Forget();
+    }
     m_mesh = std::move(mesh);
     // What the renderer covers changes with it.
     if (attached()) {
@@ -24,7 +58,32 @@ void MeshFilter::SetSharedMesh(std::shared_ptr<const Mesh> mesh)
 void MeshFilter::Load(const nlohmann::json& s)
 {
     if (const auto it = s.find("mesh"); it != s.end() && it->is_string()) {
-        m_mesh = Mesh::Find(it->get<std::string>());
+        m_meshName = it->get<std::string>();
+        m_mesh.reset();
+        if (attached() && isActiveAndEnabled()) {
+            Pending().insert(this);
+        }
+    }
+}
+
+void MeshFilter::OnEnable()
+{
+    if (!m_meshName.empty()) {
+        Pending().insert(this);
+    }
+}
+
+void MeshFilter::OnDisable() { Forget(); }
+
+void MeshFilter::ResolveShown()
+{
+    if (Pending().empty()) {
+        return;
+    }
+    const std::vector<const MeshFilter*> shown(Pending().begin(), Pending().end());
+    Pending().clear();
+    for (const MeshFilter* filter : shown) {
+        filter->sharedMesh();
     }
 }
 

@@ -23,6 +23,7 @@
 #include "engine/world/LodGroup.h"
 #include "engine/world/Material.h"
 #include "engine/world/Mesh.h"
+#include "engine/world/MeshFilter.h"
 #include "engine/world/Renderable.h"
 #include "engine/world/SoftwareRaster.h"
 
@@ -1239,6 +1240,8 @@ void WorldRenderer::Uninstall()
 
 void WorldRenderer::Render()
 {
+    // Before the threads gather: they read the meshes of shown objects only.
+    MeshFilter::ResolveShown();
     State& s = S();
     const auto started = std::chrono::steady_clock::now();
     ++s.passes;

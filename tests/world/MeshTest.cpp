@@ -13,12 +13,14 @@
 #include <nlohmann/json.hpp>
 
 #include "WorldFixture.h"
+#include "engine/core/Prefab.h"
 #include "engine/res/Resources.h"
 #include "engine/world/Material.h"
 #include "engine/world/Mesh.h"
 #include "engine/world/MeshBuilder.h"
 #include "engine/world/MeshCombiner.h"
 #include "engine/world/MeshFilter.h"
+#include "support/LogCapture.h"
 #include "support/TempAssets.h"
 
 namespace {
@@ -346,6 +348,33 @@ TEST_F(AssetTest, MeshFiltersFindMeshesByName)
     EXPECT_EQ(filter->sharedMesh(), registered);
     filter->Load(nlohmann::json::parse(R"({"mesh": "Nowhere"})"));
     EXPECT_EQ(filter->sharedMesh(), nullptr) << "a missing mesh leaves nothing to draw";
+}
+
+TEST_F(AssetTest, ATemplatesMeshIsFoundOnceItsObjectIsShownNotBefore)
+{
+    Write("Meshes/Dot.json", R"({"shape": "disc", "radius": 0.2, "segments": 8})");
+    // Meshes that are not there: the log tells when each is looked for.
+    auto node = [](const char* mesh) {
+        return std::make_shared<const nlohmann::json>(nlohmann::json{
+            {"name", mesh},
+            {"components", nlohmann::json::array({{{"type", "MeshFilter"}, {"mesh", mesh}}, {{"type", "MeshRenderer"}}})}});
+    };
+    const LogCapture log;
+    GameObject* hidden = eng::Prefab::Instantiate(node("GoneHidden"), nullptr);
+    GameObject* shown = eng::Prefab::Instantiate(node("GoneShown"), nullptr);
+    GameObject* dot = eng::Prefab::Instantiate(node("Dot"), nullptr);
+    ASSERT_TRUE(hidden && shown && dot);
+    hidden->SetActive(false);
+    EXPECT_FALSE(log.HasError()) << "nothing looked for while made";
+
+    eng::MeshFilter::ResolveShown();
+    EXPECT_TRUE(log.HasError("GoneShown"));
+    EXPECT_FALSE(log.HasError("GoneHidden"));
+    EXPECT_NE(dot->GetComponent<eng::MeshFilter>()->sharedMesh(), nullptr);
+
+    hidden->SetActive(true);
+    eng::MeshFilter::ResolveShown();
+    EXPECT_TRUE(log.HasError("GoneHidden")) << "shown at last";
 }
 
 }  // namespace
