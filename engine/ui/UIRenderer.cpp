@@ -88,11 +88,23 @@ struct KeptPicture {
     int pitch = 0;
     std::vector<Uint8> pixels;
 
+    int idleFrames = 0;  // frames in a row it was not valid
+
     void Forget()
     {
         valid = false;
         looks.clear();
     }
+    // A picture left unused this long gives its memory back (a closed window's screen is not held for ever).
+    void Age()
+    {
+        idleFrames = valid ? 0 : idleFrames + 1;
+        if (idleFrames > IDLE_FRAMES && pixels.capacity() > 0) {
+            std::vector<Uint8>().swap(pixels);
+            std::vector<std::uint8_t>().swap(tiles);
+        }
+    }
+    static constexpr int IDLE_FRAMES = 120;
     // Whether the screen is the one the picture was kept from.
     bool Fits(const SDL_Surface* target) const
     {
@@ -528,6 +540,8 @@ const UIRenderer::Stats& UIRenderer::LastFrame() { return S().stats; }
 
 void UIRenderer::SetKeptPictures(bool enabled) { S().keep = enabled; }
 
+std::size_t UIRenderer::KeptBytes() { return S().kept.pixels.capacity() + S().final.pixels.capacity(); }
+
 void UIRenderer::Render()
 {
     Prepare();
@@ -596,6 +610,8 @@ void UIRenderer::Submit()
     if (!Renderer::IsReady()) {
         return;
     }
+    s.kept.Age();
+    s.final.Age();
     // Read before anything is drawn: drawing voids it.
     const std::optional<Renderer::ScreenReport> report = Renderer::LastScreenReport();
     const glm::ivec2 out = Renderer::OutputSize();

@@ -44,6 +44,8 @@ public:
     static const Stats& LastFrame();
     // Off, every frame draws all from nothing, leaving the kept picture as it is: the picture keeping is held to.
     static void SetKeptPictures(bool enabled);
+    // Memory the kept pictures hold; given back once they go unused for a couple of seconds.
+    static std::size_t KeptBytes();
 
 private:
     static void PrepareCanvas(Canvas& canvas);

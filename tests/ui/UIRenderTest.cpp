@@ -588,5 +588,23 @@ TEST_F(UIRenderTest, AKeptInterfaceDrawsWhatDrawingFromNothingWould)
     }
 }
 
+TEST_F(UIRenderTest, KeptPicturesGiveTheirMemoryBackOnceTheWindowCloses)
+{
+    RectTransform& window = MakeElement(m_canvas->transform(), "Window", {150, 110}, {0, 0});
+    Box(window.transform(), "Panel", {150, 110}, {0, 0}, {1.0f, 1.0f, 1.0f, 0.9f})
+        .SetSprite(PaintedSprite(8, 8, [](int x, int y) { return SDL_Color{static_cast<Uint8>(x * 30), 90, static_cast<Uint8>(y * 30), 200}; }));
+    Frame(3);
+    EXPECT_TRUE(eng::UIRenderer::LastFrame().keptPicture);
+    EXPECT_GT(eng::UIRenderer::KeptBytes(), 0u);
+    window.gameObject().SetActive(false);
+    Frame(30);
+    EXPECT_GT(eng::UIRenderer::KeptBytes(), 0u) << "a window closed for a moment may come back at once";
+    Frame(200);
+    EXPECT_EQ(eng::UIRenderer::KeptBytes(), 0u);
+    window.gameObject().SetActive(true);
+    Frame(3);
+    EXPECT_TRUE(eng::UIRenderer::LastFrame().keptPicture);
+}
+
 }  // namespace
 }  // namespace uitest
