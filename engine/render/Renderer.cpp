@@ -44,9 +44,10 @@ struct Stretched {
     SDL_Texture* picture = nullptr;
     std::uint64_t lastUse = 0;
 };
-// Below this many pixels a stretch costs too little to keep; all kept stretches stay under two screens.
+// Below this many pixels a stretch costs too little to keep; all kept stretches stay under three screens (a
+// vignette reaching past the screen on every side alone is about two).
 constexpr long STRETCH_MIN_PIXELS = 4096;
-constexpr long STRETCH_SCREENS = 2;
+constexpr long STRETCH_SCREENS = 3;
 // Stretches asked for once, remembered to tell the ones that come back.
 constexpr std::size_t STRETCH_ASKED = 32;
 
