@@ -198,6 +198,48 @@ Transform::~Transform()
     if (m_listed) {
         std::replace(s_moved.begin(), s_moved.end(), this, static_cast<Transform*>(nullptr));
     }
+    if (m_followListed) {
+        std::replace(s_followedMoved.begin(), s_followedMoved.end(), this, static_cast<Transform*>(nullptr));
+    }
+}
+
+void Transform::Follow(bool on)
+{
+    if (on) {
+        ++m_followers;
+    } else if (m_followers > 0) {
+        --m_followers;
+    }
+}
+
+void Transform::ListFollowed()
+{
+    if (m_followers == 0 || m_followListed || s_followedOverflow) {
+        return;
+    }
+    // Past this many the follower looks at everything anyway.
+    constexpr std::size_t FOLLOWED_LIMIT = 65536;
+    if (s_followedMoved.size() >= FOLLOWED_LIMIT) {
+        s_followedOverflow = true;
+        return;
+    }
+    m_followListed = true;
+    s_followedMoved.push_back(this);
+}
+
+bool Transform::TakeFollowedMoved(std::vector<Transform*>& out)
+{
+    out.clear();
+    for (Transform* t : s_followedMoved) {
+        if (t) {
+            t->m_followListed = false;
+            out.push_back(t);
+        }
+    }
+    s_followedMoved.clear();
+    const bool complete = !s_followedOverflow;
+    s_followedOverflow = false;
+    return complete;
 }
 
 void Transform::ListMoved()
@@ -236,6 +278,7 @@ void Transform::MarkDirty()
 {
     ++s_changeCount;
     ++m_version;
+    ListFollowed();
     for (Transform* t = this; t; t = t->m_parent) {
         ++t->m_subtreeVersion;
     }
@@ -256,6 +299,7 @@ void Transform::MarkDirtyBelow()
     ++s_changeCount;
     ++m_version;
     ++m_subtreeVersion;
+    ListFollowed();
     if (m_dirty) {
         return;
     }

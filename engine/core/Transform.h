@@ -85,6 +85,11 @@ public:
     // them). Until something moves again, reading world poses then writes nothing, so several threads may do it
     // at once: the world pass gathers on two.
     static void ResolveMoved();
+    // A transform whose moves someone follows one by one (the world pass, for those with a renderer): each
+    // such transform that may have moved is listed once until the list is taken. Taking it returns false when
+    // it overflowed (too much moved to list: take everything as moved).
+    void Follow(bool on);
+    static bool TakeFollowedMoved(std::vector<Transform*>& out);
 
 private:
     friend class GameObject;
@@ -113,6 +118,11 @@ private:
     unsigned m_subtreeVersion = 0;
     static inline std::uint64_t s_changeCount = 0;
     static inline std::vector<Transform*> s_moved;
+    std::uint16_t m_followers = 0;
+    bool m_followListed = false;
+    static inline std::vector<Transform*> s_followedMoved;
+    static inline bool s_followedOverflow = false;
+    void ListFollowed();
 };
 
 }  // namespace eng

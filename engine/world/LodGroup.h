@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,9 @@ private:
     // Registered members, drawn when the group passes (the world pass owns these).
     std::vector<Renderable*> m_drawList;
     int m_slot = -1;
+    std::uint64_t m_culledPass = 0;  // the look that passed over it whole
+    int m_culled = 0;                // and the members it counted then
+    bool m_changeListed = false;
 };
 
 }  // namespace eng

@@ -20,12 +20,12 @@ Renderable::SortingOrder& Renderable::SortingOrder::operator=(int value)
 void Renderable::SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials)
 {
     m_materials = std::move(materials);
-    WorldRenderer::NoteChange();
+    WorldRenderer::NoteChange(*this);
 }
 
 void Renderable::SetSharedMaterial(std::shared_ptr<Material> material)
 {
-    WorldRenderer::NoteChange();
+    WorldRenderer::NoteChange(*this);
     if (m_materials.empty()) {
         m_materials.push_back(std::move(material));
     } else {
@@ -46,7 +46,7 @@ void Renderable::PartsChanged()
 
 void Renderable::MeshChanged()
 {
-    WorldRenderer::NoteChange();
+    WorldRenderer::NoteChange(*this);
     if (m_group) {
         m_group->MemberChanged();
     }

@@ -92,6 +92,11 @@ private:
     std::uint64_t m_drawnPass = 0;
     std::uint64_t m_partsVersion = 0;
     int m_layerSlot = -1;  // its draw in the world layer's last picture
+    // The world pass's own marks: its prepared draw in the kept look at the renderers, the look that found it
+    // outside the view, and whether it is listed as changed since.
+    std::uint32_t m_prepared = 0;
+    std::uint64_t m_culledPass = 0;
+    bool m_changeListed = false;
 };
 
 }  // namespace eng

@@ -70,6 +70,8 @@ struct Prepared {
     float bottom;
     // What it draws, mixed into one number: an unchanged draw leaves the world layer as it is.
     std::uint64_t look;
+    int layerSlot;  // its draw in the world layer (the renderer's own mark is brought up to date when looked at)
+    bool fresh;     // looked at this frame
 };
 
 // Triangles gathered for one call into the renderer or the rasteriser, with the texture they share.
@@ -163,12 +165,56 @@ struct MaterialLook {
 
 std::size_t PathHash(const Material& m) { return std::hash<std::string_view>()(m.texturePath()); }
 
+// The materials a picture was drawn with, as they were: a colour or texture changed since tells no renderer.
+struct MaterialSet {
+    // Kept track of at most: a board shares a few dozen.
+    static constexpr std::size_t MAX_MATERIALS = 512;
+
+    std::vector<MaterialLook> looks;
+    std::vector<const Material*> seen;  // open addressing, to take each material once
+
+    void Reset()
+    {
+        looks.clear();
+        seen.assign(MAX_MATERIALS * 4, nullptr);
+    }
+
+    // Takes a material once; false when there are more than it keeps track of.
+    bool Take(const Material* material)
+    {
+        if (!material) {
+            return true;
+        }
+        const std::size_t mask = seen.size() - 1;
+        std::size_t at = (reinterpret_cast<std::uintptr_t>(material) >> 4) & mask;
+        while (seen[at] && seen[at] != material) {
+            at = (at + 1) & mask;
+        }
+        if (seen[at]) {
+            return true;
+        }
+        if (looks.size() >= MAX_MATERIALS) {
+            return false;
+        }
+        seen[at] = material;
+        looks.push_back({material, material->color, material->texture(), PathHash(*material)});
+        return true;
+    }
+
+    bool Changed() const
+    {
+        for (const MaterialLook& m : looks) {
+            if (m.material->color != m.color || m.material->texture() != m.texture || PathHash(*m.material) != m.path) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
 // What the last frame drawn with nothing moving rested on: while none of it changes, the kept picture goes back
 // onto the screen as it is, without looking at any renderer.
 struct Rest {
-    // Materials kept track of at most: a board shares a few dozen.
-    static constexpr std::size_t MAX_MATERIALS = 512;
-
     bool valid = false;
     std::uint64_t transforms = 0;
     std::uint64_t edits = 0;
@@ -177,10 +223,30 @@ struct Rest {
     glm::mat4 worldToPixels{1.0f};
     std::uint32_t cullingMask = 0;
     glm::ivec2 screen{0, 0};
-    std::vector<MaterialLook> materials;
+    MaterialSet materials;
     std::vector<std::uint64_t> settings;  // of the renderers that do not tell their changes, in their order
-    std::vector<const Material*> seen;    // open addressing, to take each material once
     WorldRenderer::Stats stats;
+};
+
+// The last full look at the renderers: while the camera stays and nothing changes for all of them at once, a
+// frame looks again only at the renderers that moved or told of a change, and keeps the others' draws.
+struct Kept {
+    bool valid = false;
+    bool reused = false;  // a frame kept draws since: the renderers' own layer marks are behind
+    bool expired = false;  // the next frame takes a full look
+    std::uint64_t generation = 0;  // the pass of the look: drawn and culled marks of that pass are its own
+    const Camera* camera = nullptr;
+    glm::mat4 worldToPixels{1.0f};
+    std::uint32_t cullingMask = 0;
+    glm::ivec2 screen{0, 0};
+    float detail = 1.0f;
+    std::uint64_t edits = 0;  // changes told for no renderer in particular
+    unsigned meshes = 0;
+    int culled = 0;
+    std::size_t live = 0;  // prepared draws in the order
+    MaterialSet materials;
+    std::vector<std::uint64_t> settings;  // of the renderers that do not tell their changes
+    std::array<std::vector<std::uint8_t>, 2> stale;  // per share's prepared draw: its renderer was looked at again
 };
 
 struct State {
@@ -208,6 +274,13 @@ struct State {
     SoftwareRaster softRaster;
     Layer layer;
     Rest rest;
+    Kept kept;
+    std::uint64_t generation = 0;   // the pass whose look at the renderers this frame draws
+    std::uint64_t globalEdits = 0;  // of the edits below, those told for no renderer in particular
+    std::vector<Renderable*> changed;   // renderers that moved or told of a change since the last look
+    std::vector<LodGroup*> changedGroups;  // groups with such a member: looked at again whole
+    std::vector<Transform*> moved;
+    std::vector<SortKey> merged;
     std::uint64_t edits = 0;  // renderers registered, left, or changed in a way they tell
     std::uint64_t visiblePass = 0;  // the latest pass that looked at the renderers
     std::vector<Renderable*> untold;  // registered renderers that do not tell their changes
@@ -228,6 +301,17 @@ const Prepared& At(const State& s, std::uint32_t index)
 {
     return s.shares[(index & SHARE_BIT) ? 1 : 0].prepared[index & ~SHARE_BIT];
 }
+
+Prepared& At(State& s, std::uint32_t index) { return s.shares[(index & SHARE_BIT) ? 1 : 0].prepared[index & ~SHARE_BIT]; }
+
+bool IsStale(const State& s, std::uint32_t index)
+{
+    const auto& stale = s.kept.stale[(index & SHARE_BIT) ? 1 : 0];
+    const std::size_t at = index & ~SHARE_BIT;
+    return at < stale.size() && stale[at] != 0;
+}
+
+bool TakeMaterials(const State& s, const std::vector<SortKey>& draws, MaterialSet& set, bool reset);
 
 bool RendererIsSoftware()
 {
@@ -637,16 +721,22 @@ struct WorldRenderer::Gather {
         return m.h;
     }
 
+    static void Culled(Renderable& r, Share& share)
+    {
+        r.m_culledPass = S().generation;
+        ++share.culled;
+    }
+
     void Consider(Renderable* r, Share& share) const
     {
         const int layer = r->gameObject().layer;
         if (layer < 0 || layer >= 32 || (camera.cullingMask & (1u << layer)) == 0) {
-            ++share.culled;
+            Culled(*r, share);
             return;
         }
         const Bounds b = r->bounds();
         if (!Frustum::TestPlanesAABB(planes, b)) {
-            ++share.culled;
+            Culled(*r, share);
             return;
         }
         const Mesh* mesh = nullptr;
@@ -664,12 +754,12 @@ struct WorldRenderer::Gather {
         if (mesh) {
             mesh = StandIn(mesh, b.largestSide() * pixelsPerUnit, detail);
             if (!mesh) {
-                ++share.culled;
+                Culled(*r, share);
                 return;
             }
         }
         // Everything the draw needs from the renderer is taken now, while its memory is at hand.
-        MarkDrawn(*r, S().passes);
+        MarkDrawn(*r, S().generation);
         const auto& materials = r->sharedMaterials();
         Prepared p{r,
                    mesh,
@@ -683,7 +773,9 @@ struct WorldRenderer::Gather {
                    -FLT_MAX,
                    FLT_MAX,
                    FLT_MAX,
-                   0};
+                   0,
+                   r->m_layerSlot,
+                   true};
         if (boxes) {
             Box(b, p);
         }
@@ -691,6 +783,7 @@ struct WorldRenderer::Gather {
             p.look = Look(p, *r, depth);
         }
         const auto index = static_cast<std::uint32_t>(share.prepared.size()) | (&share == &S().shares[1] ? SHARE_BIT : 0);
+        r->m_prepared = index;
         share.order.push_back({r->sortingOrder, depth, r->enableOrder(), index});
         share.prepared.push_back(p);
     }
@@ -726,7 +819,9 @@ struct WorldRenderer::Gather {
                                 ? nullptr
                                 : group.membersBounds();
         if (!all || !Frustum::TestPlanesAABB(planes, *all)) {
-            share.culled += static_cast<int>(group.registeredMembers().size());
+            group.m_culledPass = S().generation;
+            group.m_culled = static_cast<int>(group.registeredMembers().size());
+            share.culled += group.m_culled;
             return;
         }
         ConsiderAll(group.registeredMembers(), share);
@@ -756,6 +851,197 @@ void WorldRenderer::GatherHalf(const Gather& gather, int half)
         gather.ConsiderGroup(*s.groups[i], share);
     }
     std::sort(share.order.begin(), share.order.end(), DrawsBefore);
+}
+
+void WorldRenderer::ListChanged(Renderable& r)
+{
+    State& s = S();
+    if (r.m_slot < 0) {
+        return;
+    }
+    if (!r.m_changeListed) {
+        r.m_changeListed = true;
+        s.changed.push_back(&r);
+    }
+    LodGroup* group = r.m_registeredIn;
+    if (group && !group->m_changeListed) {
+        group->m_changeListed = true;
+        s.changedGroups.push_back(group);
+    }
+}
+
+// The renderer's draw in the kept look is void from now on; it is looked at again or is gone.
+void WorldRenderer::Forget(Renderable& r)
+{
+    State& s = S();
+    Kept& k = s.kept;
+    if (!k.valid) {
+        return;
+    }
+    if (r.m_drawnPass == k.generation) {
+        const std::size_t share = (r.m_prepared & SHARE_BIT) ? 1 : 0;
+        const std::size_t at = r.m_prepared & ~SHARE_BIT;
+        if (at < k.stale[share].size() && k.stale[share][at] == 0) {
+            k.stale[share][at] = 1;
+            --k.live;
+            r.m_layerSlot = s.shares[share].prepared[at].layerSlot;
+        }
+        r.m_drawnPass = 0;
+    }
+    if (r.m_culledPass == k.generation) {
+        --k.culled;
+        r.m_culledPass = 0;
+    }
+}
+
+void WorldRenderer::Reconsider(const Gather& gather, Renderable& r)
+{
+    Forget(r);
+    if (r.m_slot >= 0) {
+        gather.Consider(&r, S().shares[0]);
+    }
+}
+
+void WorldRenderer::StartFullLook()
+{
+    State& s = S();
+    Kept& k = s.kept;
+    // Draws kept across frames wrote their layer marks into the draw alone: the renderers get them back now.
+    if (k.valid && k.reused) {
+        for (const SortKey& key : s.order) {
+            if (!IsStale(s, key.index)) {
+                const Prepared& p = At(s, key.index);
+                p.renderer->m_layerSlot = p.layerSlot;
+            }
+        }
+    }
+    k.valid = false;
+    for (Renderable* r : s.changed) {
+        r->m_changeListed = false;
+    }
+    for (LodGroup* g : s.changedGroups) {
+        g->m_changeListed = false;
+    }
+    s.changed.clear();
+    s.changedGroups.clear();
+    s.generation = s.passes;
+}
+
+void WorldRenderer::KeepLook(const Gather& gather, glm::ivec2 screen, bool layered)
+{
+    State& s = S();
+    Kept& k = s.kept;
+    k.valid = false;
+    k.reused = false;
+    if (!layered || !TakeMaterials(s, s.order, k.materials, true)) {
+        return;
+    }
+    k.settings.clear();
+    for (const Renderable* r : s.untold) {
+        k.settings.push_back(r->SettingsMix());
+    }
+    k.generation = s.generation;
+    k.camera = &gather.camera;
+    k.worldToPixels = gather.worldToPixels;
+    k.cullingMask = gather.camera.cullingMask;
+    k.screen = screen;
+    k.detail = gather.detail;
+    k.edits = s.globalEdits;
+    k.meshes = Mesh::changeCount();
+    k.culled = s.shares[0].culled + s.shares[1].culled;
+    k.live = s.order.size();
+    for (std::size_t i = 0; i < 2; ++i) {
+        k.stale[i].assign(s.shares[i].prepared.size(), 0);
+    }
+    k.expired = false;
+    k.valid = true;
+}
+
+bool WorldRenderer::GatherChanged(const Gather& gather, glm::ivec2 screen)
+{
+    State& s = S();
+    Kept& k = s.kept;
+    if (!k.valid || k.expired || k.camera != &gather.camera || k.worldToPixels != gather.worldToPixels ||
+        k.cullingMask != gather.camera.cullingMask || k.screen != screen || k.detail != gather.detail ||
+        k.edits != s.globalEdits || k.meshes != Mesh::changeCount() || k.settings.size() != s.untold.size() ||
+        k.materials.Changed()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < s.untold.size(); ++i) {
+        const std::uint64_t mix = s.untold[i]->SettingsMix();
+        if (mix != k.settings[i]) {
+            k.settings[i] = mix;
+            ListChanged(*s.untold[i]);
+        }
+    }
+    for (const Transform* t : s.moved) {
+        for (const auto& component : t->gameObject().components()) {
+            if (auto* r = dynamic_cast<Renderable*>(component.get())) {
+                ListChanged(*r);
+            }
+        }
+    }
+    // When much changed, a full look on both threads costs less than this one by one.
+    const std::size_t total = s.renderables.size() + static_cast<std::size_t>(s.groupMembers);
+    if (4 * s.changed.size() > total) {
+        return false;
+    }
+    s.generation = k.generation;
+    Share& share = s.shares[0];
+    share.order.clear();
+    share.culled = 0;
+    const std::size_t preparedBefore = share.prepared.size();
+    int looked = 0;
+    for (LodGroup* group : s.changedGroups) {
+        group->m_changeListed = false;
+        if (group->m_culledPass == k.generation) {
+            k.culled -= group->m_culled;
+            group->m_culledPass = 0;
+        }
+        for (Renderable* r : group->registeredMembers()) {
+            Forget(*r);
+        }
+        if (group->m_slot >= 0) {
+            gather.ConsiderGroup(*group, share);
+        }
+        looked += static_cast<int>(group->registeredMembers().size());
+    }
+    for (Renderable* r : s.changed) {
+        r->m_changeListed = false;
+        if (!r->m_registeredIn) {
+            Reconsider(gather, *r);
+            ++looked;
+        }
+    }
+    s.changed.clear();
+    s.changedGroups.clear();
+    k.culled += share.culled;
+    k.live += share.prepared.size() - preparedBefore;
+    k.stale[0].resize(share.prepared.size(), 0);
+    std::sort(share.order.begin(), share.order.end(), DrawsBefore);
+    // The kept order without the draws looked at again, and theirs merged in.
+    s.merged.clear();
+    auto fresh = share.order.cbegin();
+    for (const SortKey& key : s.order) {
+        if (IsStale(s, key.index)) {
+            continue;
+        }
+        while (fresh != share.order.cend() && DrawsBefore(*fresh, key)) {
+            s.merged.push_back(*fresh++);
+        }
+        s.merged.push_back(key);
+    }
+    s.merged.insert(s.merged.end(), fresh, share.order.cend());
+    s.order.swap(s.merged);
+    s.stats.culled += k.culled;
+    s.stats.looked += looked;
+    k.reused = true;
+    // New materials join the watched ones; the prepared lists only grow until the next full look.
+    const std::size_t prepared = s.shares[0].prepared.size() + s.shares[1].prepared.size();
+    if (!TakeMaterials(s, share.order, k.materials, false) || prepared > 2 * k.live + 4096) {
+        k.expired = true;
+    }
+    return true;
 }
 
 void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight, bool layered)
@@ -796,13 +1082,19 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
     const auto gatherStart = std::chrono::steady_clock::now();
     // World poses are worked out here, so the two threads only read them.
     Transform::ResolveMoved();
-    s.softRaster.Run(
-        [](void* context, int half) { GatherHalf(*static_cast<const Gather*>(context), half); },
-        const_cast<Gather*>(&gather));
-    s.order.resize(s.shares[0].order.size() + s.shares[1].order.size());
-    std::merge(s.shares[0].order.begin(), s.shares[0].order.end(), s.shares[1].order.begin(), s.shares[1].order.end(),
-               s.order.begin(), DrawsBefore);
-    s.stats.culled += s.shares[0].culled + s.shares[1].culled;
+    const bool listed = Transform::TakeFollowedMoved(s.moved);
+    if (!(layered && listed && GatherChanged(gather, screen))) {
+        StartFullLook();
+        s.softRaster.Run(
+            [](void* context, int half) { GatherHalf(*static_cast<const Gather*>(context), half); },
+            const_cast<Gather*>(&gather));
+        s.order.resize(s.shares[0].order.size() + s.shares[1].order.size());
+        std::merge(s.shares[0].order.begin(), s.shares[0].order.end(), s.shares[1].order.begin(),
+                   s.shares[1].order.end(), s.order.begin(), DrawsBefore);
+        s.stats.culled += s.shares[0].culled + s.shares[1].culled;
+        s.stats.looked += static_cast<int>(s.renderables.size()) + s.groupMembers;
+        KeepLook(gather, screen, layered);
+    }
     s.stats.gatherSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - gatherStart).count();
 
     const bool perspective = !camera.orthographic;
@@ -1044,15 +1336,15 @@ void WorldRenderer::DrawLayer(const glm::mat4& worldToPixels, bool perspective, 
     layer.next.clear();
     for (std::size_t i = 0; i < s.order.size(); ++i) {
         const SortKey& key = s.order[i];
-        const Prepared& p = At(s, key.index);
-        Renderable& r = *p.renderer;
+        Prepared& p = At(s, key.index);
+        const Renderable* r = p.renderer;
         const SDL_Rect tiles = TilesOf(layer, p.left, p.top, p.right, p.bottom);
-        const auto slot = static_cast<std::size_t>(r.m_layerSlot);
-        LayerDraw* before = r.m_layerSlot >= 0 && slot < layer.draws.size() ? &layer.draws[slot] : nullptr;
-        if (before && (before->renderer != &r || before->enableOrder != r.enableOrder())) {
+        const auto slot = static_cast<std::size_t>(p.layerSlot);
+        LayerDraw* before = p.layerSlot >= 0 && slot < layer.draws.size() ? &layer.draws[slot] : nullptr;
+        if (before && (before->renderer != r || before->enableOrder != key.enableOrder)) {
             before = nullptr;
         }
-        LayerDraw d{&r, r.enableOrder(), p.look, tiles, pass, same ? pass : 0, same};
+        LayerDraw d{r, key.enableOrder, p.look, tiles, pass, same ? pass : 0, same};
         if (before) {
             before->seen = pass;
             const bool changed = before->look != p.look && (same || before->moving);
@@ -1075,7 +1367,13 @@ void WorldRenderer::DrawLayer(const glm::mat4& worldToPixels, bool perspective, 
                 std::fill(row + tiles.x, row + tiles.x + tiles.w, static_cast<std::uint32_t>(i + 1));
             }
         }
-        r.m_layerSlot = static_cast<int>(layer.next.size());
+        // A draw kept from an earlier look leaves its renderer alone (its memory is far away): the mark is
+        // handed back when the renderer is looked at again.
+        p.layerSlot = static_cast<int>(layer.next.size());
+        if (p.fresh) {
+            p.renderer->m_layerSlot = p.layerSlot;
+            p.fresh = false;
+        }
         layer.next.push_back(d);
     }
     if (same) {
@@ -1137,25 +1435,19 @@ void WorldRenderer::DrawLayer(const glm::mat4& worldToPixels, bool perspective, 
 
 namespace {
 
-// Takes a material once into the rest's list; false when there are more than it keeps track of.
-bool TakeMaterial(Rest& rest, const Material* material)
+// The materials of a list of draws into a set (emptied first, or not); false when it holds too many.
+bool TakeMaterials(const State& s, const std::vector<SortKey>& draws, MaterialSet& set, bool reset)
 {
-    if (!material) {
-        return true;
+    if (reset) {
+        set.Reset();
     }
-    const std::size_t mask = rest.seen.size() - 1;
-    std::size_t at = (reinterpret_cast<std::uintptr_t>(material) >> 4) & mask;
-    while (rest.seen[at] && rest.seen[at] != material) {
-        at = (at + 1) & mask;
+    bool kept = true;
+    for (const SortKey& key : draws) {
+        ForEachMaterial(At(s, key.index), [&set, &kept](const Material* m) { kept = kept && set.Take(m); });
+        if (!kept) {
+            return false;
+        }
     }
-    if (rest.seen[at]) {
-        return true;
-    }
-    if (rest.materials.size() >= Rest::MAX_MATERIALS) {
-        return false;
-    }
-    rest.seen[at] = material;
-    rest.materials.push_back({material, material->color, material->texture(), PathHash(*material)});
     return true;
 }
 
@@ -1167,14 +1459,8 @@ void CaptureRest(State& s, const Camera& camera, glm::ivec2 screen)
     if (!s.layer.valid || !s.moving.empty()) {
         return;
     }
-    rest.materials.clear();
-    rest.seen.assign(Rest::MAX_MATERIALS * 4, nullptr);
-    for (const SortKey& key : s.order) {
-        bool kept = true;
-        ForEachMaterial(At(s, key.index), [&rest, &kept](const Material* m) { kept = kept && TakeMaterial(rest, m); });
-        if (!kept) {
-            return;
-        }
+    if (!TakeMaterials(s, s.order, rest.materials, true)) {
+        return;
     }
     rest.settings.clear();
     for (const Renderable* r : s.untold) {
@@ -1205,10 +1491,8 @@ bool Resting(const State& s, const Camera& camera, glm::ivec2 screen)
         rest.worldToPixels != WorldToPixels(camera, screen.y)) {
         return false;
     }
-    for (const MaterialLook& m : rest.materials) {
-        if (m.material->color != m.color || m.material->texture() != m.texture || PathHash(*m.material) != m.path) {
-            return false;
-        }
+    if (rest.materials.Changed()) {
+        return false;
     }
     for (std::size_t i = 0; i < s.untold.size(); ++i) {
         if (s.untold[i]->SettingsMix() != rest.settings[i]) {
@@ -1308,6 +1592,8 @@ void WorldRenderer::Render()
         for (Camera* camera : s.cameras) {
             DrawCamera(*camera, screen.x, screen.y, layered);
         }
+        // A frame that kept the last look's draws reports its renderers as drawn still.
+        s.visiblePass = s.generation;
         s.rest.valid = false;
         if (layered) {
             CaptureRest(s, first, screen);
@@ -1367,7 +1653,18 @@ std::uint64_t WorldRenderer::passCount() { return S().passes; }
 
 std::uint64_t WorldRenderer::visiblePass() { return S().visiblePass; }
 
-void WorldRenderer::NoteChange() { ++S().edits; }
+void WorldRenderer::NoteChange()
+{
+    State& s = S();
+    ++s.edits;
+    ++s.globalEdits;
+}
+
+void WorldRenderer::NoteChange(Renderable& renderable)
+{
+    ++S().edits;
+    ListChanged(renderable);
+}
 
 std::vector<Renderable*>& WorldRenderer::ListOf(LodGroup* group)
 {
@@ -1386,6 +1683,8 @@ void WorldRenderer::Register(Renderable& r)
     r.m_sequence = ++s.sequence;
     list.push_back(&r);
     ++s.edits;
+    r.transform().Follow(true);
+    ListChanged(r);
     if (!r.TellsChanges()) {
         s.untold.push_back(&r);
     }
@@ -1402,6 +1701,16 @@ void WorldRenderer::Unregister(Renderable& r)
     if (r.m_slot < 0) {
         return;
     }
+    Forget(r);
+    if (r.m_changeListed) {
+        std::erase(s.changed, &r);
+        r.m_changeListed = false;
+    }
+    if (LodGroup* group = r.m_registeredIn; group && !group->m_changeListed) {
+        group->m_changeListed = true;
+        s.changedGroups.push_back(group);
+    }
+    r.transform().Follow(false);
     std::vector<Renderable*>& list = ListOf(r.m_registeredIn);
     const auto slot = static_cast<std::size_t>(r.m_slot);
     Renderable* last = list.back();
@@ -1452,6 +1761,7 @@ void WorldRenderer::RegisterGroup(LodGroup& group)
     group.m_slot = static_cast<int>(s.groups.size());
     s.groups.push_back(&group);
     ++s.edits;
+    ++s.globalEdits;
 }
 
 void WorldRenderer::UnregisterGroup(LodGroup& group)
@@ -1466,6 +1776,11 @@ void WorldRenderer::UnregisterGroup(LodGroup& group)
     s.groups.pop_back();
     group.m_slot = -1;
     ++s.edits;
+    ++s.globalEdits;
+    if (group.m_changeListed) {
+        std::erase(s.changedGroups, &group);
+        group.m_changeListed = false;
+    }
 }
 
 }  // namespace eng

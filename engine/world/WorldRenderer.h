@@ -40,6 +40,7 @@ public:
         int moving = 0;        // draws drawn over a copy of the world layer
         int mixedTiles = 0;    // tiles of that copy drawn whole, where a moving draw lies under a still one
         bool rested = false;   // nothing changed since the last frame at rest: no renderer was looked at
+        int looked = 0;        // renderers looked at: all of them, or only those that changed since the last look
     };
 
     // Adds the pass to the frame loop at order 0, under the UI, once; returns the hook id.
@@ -63,6 +64,8 @@ public:
     // A setting of a renderer that tells no one else changed (its draw order): the next frame looks at every
     // renderer again rather than keep the picture of a frame at rest.
     static void NoteChange();
+    // A change one renderer tells of (its mesh, pieces or materials): it alone is looked at again.
+    static void NoteChange(Renderable& renderable);
 
 private:
     friend class LodGroup;
@@ -81,6 +84,14 @@ private:
     static std::uint64_t visiblePass();
     struct Gather;
     static void GatherHalf(const Gather& gather, int half);
+    // A frame with the camera as at the last full look: only the renderers that changed are looked at again
+    // (false: a full look is needed).
+    static bool GatherChanged(const Gather& gather, glm::ivec2 screen);
+    static void StartFullLook();
+    static void KeepLook(const Gather& gather, glm::ivec2 screen, bool layered);
+    static void Reconsider(const Gather& gather, Renderable& renderable);
+    static void Forget(Renderable& renderable);
+    static void ListChanged(Renderable& renderable);
     static void DrawCamera(Camera& camera, int screenWidth, int screenHeight, bool layered);
     static void DrawInBands(const glm::mat4& worldToPixels, bool perspective, const SDL_Rect& clip, bool clear,
                             SDL_Color background);

@@ -492,6 +492,94 @@ TEST_F(WorldRendererTest, AFrameAtRestKeepsItsPictureUntilAnythingChanges)
     }
 }
 
+TEST_F(WorldRendererTest, ACrawlFrameLooksOnlyAtWhatChangedAndDrawsEveryChange)
+{
+    // While something crawls a frame keeps the draws of the renderers that did not change. Every kind of change,
+    // however it is made, must still reach that frame's picture, and the counts it reports, as a full look would.
+    struct Change {
+        const char* what;
+        std::function<void(Scene&, Camera&)> make;
+        bool lookAtAll;  // the change cannot be pinned on a renderer: everything is looked at
+    };
+    GameObject* parent = GameObject::Create("parent");
+    MeshRenderer* child = Square({0.0f, 0.0f, 0.0f}, 0.5f, GREEN);
+    child->transform().SetParent(&parent->transform(), false);
+    child->transform().SetLocalPosition({-2.0f, 0.3f, 3.3f});
+    const std::vector<Change> changes{
+        {"a square moves", [](Scene& s, Camera&) { s.squares[3]->transform().SetPosition({0.7f, 0.05f, -1.2f}); },
+         false},
+        {"a square leaves the view", [](Scene& s, Camera&) { s.squares[4]->transform().SetPosition({40, 0, 0}); },
+         false},
+        {"the square comes back into view",
+         [](Scene& s, Camera&) { s.squares[4]->transform().SetPosition({0.2f, 0.1f, 1.1f}); }, false},
+        {"a parent moves its child", [parent](Scene&, Camera&) { parent->transform().SetPosition({0.4f, 0, -0.3f}); },
+         false},
+        {"a square takes another material",
+         [](Scene& s, Camera&) { s.squares[5]->SetSharedMaterial(std::make_shared<Material>("other", GREEN)); },
+         false},
+        {"a square takes another mesh",
+         [](Scene& s, Camera&) {
+             s.squares[6]->gameObject().GetComponent<eng::MeshFilter>()->SetSharedMesh(s.changing);
+         },
+         false},
+        {"pieces move", [](Scene& s, Camera&) {
+             auto parts = std::vector<eng::Renderable::Part>(s.pieces->parts().begin(), s.pieces->parts().end());
+             parts[1].matrix = glm::translate(glm::mat4(1.0f), {0.5f, 0.25f, -3.4f});
+             s.pieces->SetParts(std::move(parts));
+         }, false},
+        {"the line widens", [](Scene& s, Camera&) { s.line->startWidth = 0.4f; }, false},
+        {"a square goes", [](Scene& s, Camera&) { s.squares[9]->gameObject().SetActive(false); }, false},
+        {"a square comes back", [](Scene& s, Camera&) { s.squares[9]->gameObject().SetActive(true); }, false},
+        {"a square is made of a mesh and a material in use",
+         [](Scene& s, Camera&) {
+             GameObject* go = GameObject::Create("another");
+             go->transform().SetPosition({1.6f, 0.4f, -0.6f});
+             go->AddComponent<eng::MeshFilter>()->SetSharedMesh(
+                 s.squares[0]->gameObject().GetComponent<eng::MeshFilter>()->sharedMesh());
+             go->AddComponent<MeshRenderer>()->SetSharedMaterial(s.squares[1]->sharedMaterial());
+         },
+         false},
+        {"a square is destroyed",
+         [](Scene& s, Camera&) {
+             GameObject::DestroyImmediate(&s.squares[10]->gameObject());
+             s.squares.erase(s.squares.begin() + 10);
+         },
+         false},
+        {"a colour changes in place", [](Scene& s, Camera&) { s.squares[8]->sharedMaterial()->color = RED; }, true},
+        {"a square goes under its neighbours", [](Scene& s, Camera&) { s.squares[14]->sortingOrder = -1; }, true},
+        {"a mesh changes its vertices",
+         [](Scene& s, Camera&) { MeshBuilder().AddDisc(0.6f, 7).BuildInto(*s.changing); }, true},
+    };
+    WorldRenderer::SetRaster(WorldRenderer::Raster::Software);
+    Scene scene;
+    Build(scene);
+    MeshRenderer* crawler = Square({-2.0f, 0.2f, -2.0f}, 0.6f, RED);
+    float step = 0.0f;
+    const auto crawl = [&] {
+        step += 0.05f;
+        crawler->transform().SetPosition({-2.0f + step, 0.2f, -2.0f});
+        WorldRenderer::Render();
+    };
+    crawl();
+    for (const Change& change : changes) {
+        crawl();
+        crawl();
+        ASSERT_LT(WorldRenderer::lastStats().looked, WorldRenderer::lastStats().renderers) << "before: " << change.what;
+        change.make(scene, *m_camera);
+        crawl();
+        const WorldRenderer::Stats kept = WorldRenderer::lastStats();
+        const std::vector<Uint32> picture = ScreenPixels();
+        EXPECT_EQ(kept.looked == kept.renderers, change.lookAtAll) << change.what;
+        // The same frame again, drawn from nothing.
+        WorldRenderer::SetWorldLayer(false);
+        WorldRenderer::Render();
+        EXPECT_TRUE(picture == ScreenPixels()) << change.what;
+        EXPECT_EQ(kept.drawn, WorldRenderer::lastStats().drawn) << change.what;
+        EXPECT_EQ(kept.culled, WorldRenderer::lastStats().culled) << change.what;
+        WorldRenderer::SetWorldLayer(true);
+    }
+}
+
 TEST_F(WorldRendererTest, SmallOnScreenMeshesUseTheirCoarseStandIn)
 {
     auto coarse = MeshBuilder().SetColor(BLUE).AddDisc(0.5f, 6, eng::Shade::Flat()).Build();
