@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <system_error>
 
@@ -65,6 +66,60 @@ inline std::uint32_t Blend(std::uint32_t dst, std::uint32_t sa, std::uint32_t sr
 }
 
 inline int Clamp255(int v) { return v < 0 ? 0 : (v > 255 ? 255 : v); }
+
+// Four or eight pixels at a time in vector registers: GCC and Clang both take these types, on x86 as on wasm,
+// and fall back to plain code where the machine has no vectors.
+using U32x4 = std::uint32_t __attribute__((vector_size(16)));
+using I32x4 = std::int32_t __attribute__((vector_size(16)));
+
+inline void Store4(std::uint32_t* out, U32x4 v) { std::memcpy(out, &v, sizeof v); }
+
+// One opaque colour over a run of pixels: the store most of a close board's discs come down to.
+inline void FillSpan(std::uint32_t* __restrict out, int n, std::uint32_t value)
+{
+    const U32x4 wide{value, value, value, value};
+    int k = 0;
+    for (; k + 8 <= n; k += 8) {
+        Store4(out + k, wide);
+        Store4(out + k + 4, wide);
+    }
+    if (k + 4 <= n) {
+        Store4(out + k, wide);
+        k += 4;
+    }
+    for (; k < n; ++k) {
+        out[k] = value;
+    }
+}
+
+// Opaque pixels whose channels run in 16.16 steps, every value already known to stay within 0..255.
+inline void GradientSpan(std::uint32_t* __restrict out, int n, int r, int g, int b, int dr, int dg, int db)
+{
+    int k = 0;
+    if (n >= 4) {
+        const I32x4 lane{0, 1, 2, 3};
+        I32x4 vr = r + dr * lane;
+        I32x4 vg = g + dg * lane;
+        I32x4 vb = b + db * lane;
+        const int step = 4;
+        for (; k + 4 <= n; k += 4) {
+            const I32x4 p = ((vr >> FIX) << 16) | ((vg >> FIX) << 8) | (vb >> FIX);
+            Store4(out + k, reinterpret_cast<U32x4>(p) | 0xFF000000u);
+            vr += dr * step;
+            vg += dg * step;
+            vb += db * step;
+        }
+        r += dr * k;
+        g += dg * k;
+        b += db * k;
+    }
+    for (; k < n; ++k) {
+        out[k] = 0xFF000000u | static_cast<std::uint32_t>(((r >> FIX) << 16) | ((g >> FIX) << 8) | (b >> FIX));
+        r += dr;
+        g += dg;
+        b += db;
+    }
+}
 
 // Blend over a run of pixels: one colour over all of them, or each pixel's own. The same arithmetic as Blend,
 // a pixel's four channels at once where SSE2 is there (blending is most of what a board's soft shadows cost).
@@ -396,7 +451,7 @@ void SoftwareRaster::Clear(const SDL_Rect& rect, SDL_Color color)
     const std::uint32_t value = Pack(color.a, color.r, color.g, color.b);
     for (int y = r.y; y < r.y + r.h; ++y) {
         std::uint32_t* row = Row(y);
-        std::fill(row + r.x, row + r.x + r.w, value);
+        FillSpan(row + r.x, r.w, value);
     }
 }
 
@@ -640,10 +695,8 @@ bool SoftwareRaster::FlatConvexPolygon(const SDL_Rect& clip, std::span<const SDL
         const float sr = vr.y > ur.y ? (vr.x - ur.x) / (vr.y - ur.y) : 0.0f;
         // Rows whose centre lies above the nearer edge end.
         const float limit = std::min(l != bottom ? vl.y : corners[bottom].y, r != bottom ? vr.y : corners[bottom].y);
-        int runEnd = y + 1;
-        while (runEnd < rowEnd && static_cast<float>(runEnd) + 0.5f < limit) {
-            ++runEnd;
-        }
+        // The rows whose centre y + 0.5 lies below limit; at least this one.
+        const int runEnd = std::max(y + 1, std::min(rowEnd, Ceil(limit - 0.5f)));
         for (; y < runEnd; ++y) {
             const float rowCentre = static_cast<float>(y) + 0.5f;
             const float xa = ul.x + (rowCentre - ul.y) * sl;
@@ -658,16 +711,7 @@ bool SoftwareRaster::FlatConvexPolygon(const SDL_Rect& clip, std::span<const SDL
             std::uint32_t* out = Row(y) + x0;
             const int length = x1 - x0;
             if (fill.a == 255) {
-                int k = 0;
-                for (; k + 4 <= length; k += 4) {
-                    out[k] = value;
-                    out[k + 1] = value;
-                    out[k + 2] = value;
-                    out[k + 3] = value;
-                }
-                for (; k < length; ++k) {
-                    out[k] = value;
-                }
+                FillSpan(out, length, value);
             } else {
                 BlendSpan(out, length, fill);
             }
@@ -795,7 +839,7 @@ void SoftwareRaster::Triangle(const SDL_Rect& clip, const Image* image, const SD
         std::uint32_t* row = Row(y);
         if (flat && !image) {
             if (opaque) {
-                std::fill(row + x0, row + x1, flatValue);
+                FillSpan(row + x0, x1 - x0, flatValue);
             } else if (fill.a > 0) {
                 BlendSpan(row + x0, x1 - x0, fill);
             }
@@ -821,12 +865,7 @@ void SoftwareRaster::Triangle(const SDL_Rect& clip, const Image* image, const SD
             };
             std::uint32_t* out = row + x0;
             if (inRange(r, rr.step) && inRange(g, rg.step) && inRange(b, rb.step)) {
-                for (int k = 0; k < n; ++k) {
-                    out[k] = 0xFF000000u | static_cast<std::uint32_t>(((r >> FIX) << 16) | ((g >> FIX) << 8) | (b >> FIX));
-                    r += rr.step;
-                    g += rg.step;
-                    b += rb.step;
-                }
+                GradientSpan(out, n, r, g, b, rr.step, rg.step, rb.step);
                 continue;
             }
             for (int k = 0; k < n; ++k) {
