@@ -848,7 +848,8 @@ void SoftwareRaster::Triangle(const SDL_Rect& clip, const Image* image, const SD
         if (!ready) {
             prepare();
         }
-        const int xs = std::min(Ceil(spanLeft - 0.5f), x0);
+        // Unclipped on the left, the span starts where it is drawn.
+        const int xs = spanLeft >= clipLeft ? x0 : std::min(Ceil(spanLeft - 0.5f), x0);
         const int skip = x0 - xs;
         const float fx = static_cast<float>(xs) + 0.5f - p0.x;
         const float fy = yc - p0.y;
