@@ -18,9 +18,17 @@ game_pid=$!
 while [ ! -e "$work/up" ]; do sleep 0.1; done
 server_up
 wait "$game_pid" || { tail -20 "$work/log1"; echo "the run of levels failed"; exit 1; }
-# A short second launch sends what the first could not.
-"$game" --headless --fixed-dt 0.05 --frames 400 --analytics-endpoint "$url" --data-dir "$work/data" >"$work/log2" 2>&1
-server_stats "$work/stats.json"
+# Short later launches send what the first could not. A busy machine may need more than one: a launch
+# lasts 400 frames, not a fixed time, so the loop stops once the server holds as many events as were recorded.
+recorded_count() { cat "$work"/data/analytics/*.jsonl | grep -c . || true; }
+for launch in 1 2 3 4 5; do
+  "$game" --headless --fixed-dt 0.05 --frames 400 --analytics-endpoint "$url" --data-dir "$work/data" \
+    >"$work/log2" 2>&1
+  server_stats "$work/stats.json"
+  received="$(python3 -c "import json, sys; print(len(json.load(open(sys.argv[1]))['events']))" "$work/stats.json")"
+  [ "$received" -ge "$(recorded_count)" ] && break
+  echo "launch $launch: $received of $(recorded_count) events at the server; launching again"
+done
 
 python3 - "$work/data/analytics" "$work/stats.json" <<'PY'
 import collections, json, pathlib, sys
