@@ -1,6 +1,9 @@
 #include "Board/GeckoLimbsProxy.h"
 
 #include <algorithm>
+#include <span>
+#include <string_view>
+
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -40,14 +43,59 @@ std::vector<std::string> ReadPaths(const nlohmann::json& settings, const char* k
     return paths;
 }
 
+// The head template's own pose under PR_GeckoHead, taken from its first object (fresh from the template): the
+// pool hands objects back wherever they last were.
+struct HeadPose {
+    glm::vec3 position{0.0f};
+    glm::quat rotation = glm::identity<glm::quat>();
+    glm::vec3 lidsScale{1.0f};
+    bool known = false;
+};
+HeadPose g_headPose;
+
+eng::Transform* HeadLids(eng::GameObject& head)
+{
+    return head.transform().Find(GeckoLimbsProxy::HEAD_PART_PATHS[GeckoLimbsProxy::HEAD_LIDS]);
+}
+
+// A drawer with nothing to draw is switched off: an empty detail would keep its gecko's group of details from
+// being skipped whole on a far board.
+void SetPieces(eng::MeshPartsRenderer& drawer, std::vector<eng::Renderable::Part> parts)
+{
+    const bool any = !parts.empty();
+    drawer.SetParts(std::move(parts));
+    if (drawer.enabled() != any) {
+        drawer.SetEnabled(any);
+    }
+}
+
+// The pieces where the filters' objects are now, under the drawer; set only when they changed.
+void DrawFilters(eng::MeshPartsRenderer& drawer, std::span<eng::MeshFilter* const> filters)
+{
+    const glm::mat4 toDrawer = glm::inverse(drawer.transform().localToWorldMatrix());
+    std::vector<eng::Renderable::Part> parts;
+    parts.reserve(filters.size());
+    for (const eng::MeshFilter* filter : filters) {
+        if (filter && filter->gameObject().activeInHierarchy()) {
+            parts.push_back({filter->sharedMesh(), toDrawer * filter->transform().localToWorldMatrix()});
+        }
+    }
+    const auto now = drawer.parts();
+    const bool same = now.size() == parts.size() &&
+                      std::equal(parts.begin(), parts.end(), now.begin(), [](const auto& a, const auto& b) {
+                          return a.mesh == b.mesh && a.matrix == b.matrix;
+                      });
+    if (!same) {
+        SetPieces(drawer, std::move(parts));
+    }
+}
+
 }  // namespace
 
 void GeckoLimbsProxy::Load(const nlohmann::json& settings)
 {
-    m_headAniPath = settings.value("headAni", std::string());
+    m_headTemplate = settings.value("head", std::string());
     m_legTemplates = ReadPaths(settings, "legs");
-    m_limbsMeshPaths = ReadPaths(settings, "limbsMesh");
-    m_eyePath = settings.value("eyeGo", std::string());
     m_whirlEyeTemplate = settings.value("whirlEyes", std::string());
 }
 
@@ -70,30 +118,189 @@ void GeckoLimbsProxy::Resolve()
     eng::Transform& root = transform();
     colorProxy = gameObject().GetComponent<ColorProxy>();
     headTran = root.Find(HEAD_CHILD);
-    auto object = [&](const std::string& path) -> eng::GameObject* {
-        if (path.empty()) {
-            return nullptr;
-        }
-        eng::Transform* t = root.Find(path);
-        if (!t) {
-            spdlog::error("GeckoLimbsProxy: {} has no child {}", gameObject().name(), path);
-            return nullptr;
-        }
-        return &t->gameObject();
-    };
-    if (eng::GameObject* head = object(m_headAniPath)) {
-        headAni = head->GetComponent<eng::Animator>();
+    if (!headTran) {
+        spdlog::error("GeckoLimbsProxy: {} has no child {}", gameObject().name(), HEAD_CHILD);
     }
-    for (const std::string& path : m_limbsMeshPaths) {
-        if (eng::GameObject* part = object(path)) {
-            part->GetComponents<eng::MeshRenderer>(limbsMesh);
+    // Before the culler starts: it looks at the head's top.
+    MakeHeadParts();
+    m_headCuller = gameObject().GetComponent<AnimatorCullingByCamera>();
+    if (m_headCuller) {
+        const eng::Ref<GeckoLimbsProxy> self(this);
+        m_headCuller->onActiveChanged = [self](bool allowed) {
+            if (GeckoLimbsProxy* limbs = self.Get()) {
+                limbs->OnHeadAllowed(allowed);
+            }
+        };
+    }
+}
+
+void GeckoLimbsProxy::MakeHeadParts()
+{
+    if (!headTran || headParts[0]) {
+        return;
+    }
+    // The lids lie flat at rest and draw nothing: theirs is made the first time they move.
+    for (std::size_t i = 0; i < HEAD_LIDS; ++i) {
+        MakeHeadPart(i);
+    }
+}
+
+void GeckoLimbsProxy::MakeHeadPart(std::size_t i)
+{
+    if (headParts[i] || !headTran) {
+        return;
+    }
+    headParts[i] = headTran->gameObject().AddComponent<eng::MeshPartsRenderer>();
+    if (i != HEAD_EYES) {
+        headParts[i]->SetSharedMaterial(headParts[0] ? headParts[0]->sharedMaterial() : defaultMaterial);
+    }
+    // The top always shows; the eyes and the lids are details.
+    if (i > 0) {
+        if (auto* details = gameObject().GetComponent<eng::LodGroup>()) {
+            details->Add(*headParts[i]);
         }
     }
-    eyeGo = object(m_eyePath);
-    // Read once: a board holds a gecko's worth of paths per gecko otherwise.
-    m_headAniPath = std::string();
-    m_limbsMeshPaths = std::vector<std::string>();
-    m_eyePath = std::string();
+}
+
+bool GeckoLimbsProxy::AttachHead()
+{
+    if (headGo || !headTran || m_headTemplate.empty()) {
+        return false;
+    }
+    headGo = ObjectPool::Instance().Get("Gecko", m_headTemplate, headTran, false);
+    if (!headGo) {
+        return false;
+    }
+    eng::Transform& top = headGo->transform();
+    eng::Transform* lids = HeadLids(*headGo);
+    if (!g_headPose.known) {
+        g_headPose = {top.localPosition(), top.localRotation(), lids ? lids->localScale() : glm::vec3(1.0f), true};
+    }
+    top.SetLocalPosition(g_headPose.position);
+    top.SetLocalRotation(g_headPose.rotation);
+    headAni = headGo->GetComponent<eng::Animator>();
+    eyeGo = nullptr;
+    m_headFilters.clear();
+    for (const char* path : HEAD_PART_PATHS) {
+        eng::Transform* piece = *path ? top.Find(path) : &top;
+        m_headFilters.push_back(piece ? piece->gameObject().GetComponent<eng::MeshFilter>() : nullptr);
+        if (piece && std::string_view(path) == "Eyes") {
+            eyeGo = &piece->gameObject();
+        }
+    }
+    if (eyeGo) {
+        eyeGo->SetActive(!(whirlEyeGo && whirlEyeGo->activeSelf()));
+    }
+    ApplyLidsScale();
+    if (headAni) {
+        const bool allowed = m_headCuller && m_headCuller->AnimationAllowed();
+        headAni->SetEnabled(true);
+        headAni->Rebind();
+        headAni->SetEnabled(allowed);
+    }
+    return true;
+}
+
+void GeckoLimbsProxy::ApplyLidsScale()
+{
+    if (headGo) {
+        if (eng::Transform* lids = HeadLids(*headGo)) {
+            lids->SetLocalScale(m_lidsHidden ? glm::vec3(0.0f) : g_headPose.lidsScale);
+        }
+    }
+}
+
+void GeckoLimbsProxy::OnHeadAllowed(bool allowed)
+{
+    if (!headGo) {
+        // Flat or squashed to nothing, resting lids are not drawn; the head's objects take the state on.
+        m_lidsHidden = !allowed;
+        return;
+    }
+    // As a head's own animator was switched: back on, it starts from its authored pose.
+    if (headAni && headAni->enabled() != allowed) {
+        if (allowed) {
+            m_lidsHidden = false;
+            ApplyLidsScale();
+        }
+        headAni->SetEnabled(allowed);
+        if (allowed) {
+            headAni->Rebind();
+        }
+    }
+    if (!headAni || !headAni->enabled()) {
+        m_lidsHidden = true;
+        ApplyLidsScale();
+    }
+}
+
+bool GeckoLimbsProxy::HeadBusy() const
+{
+    // A head stopped mid-blink keeps its pose until it may play again.
+    return (whirlEyeGo && whirlEyeGo->activeSelf()) || !redOutlineList.empty() ||
+           (headAni && headAni->GetCurrentState() != HEAD_REST_STATE);
+}
+
+void GeckoLimbsProxy::DrawHead()
+{
+    // Lids that never opened out of their flat rest need no renderer.
+    if (!headParts[HEAD_LIDS] && headGo) {
+        const eng::Transform* lids = HeadLids(*headGo);
+        const glm::vec3 scale = lids ? lids->localScale() : glm::vec3(0.0f);
+        if (scale.x != 0.0f && scale.y != 0.0f && scale.z != 0.0f) {
+            MakeHeadPart(HEAD_LIDS);
+        }
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (headParts[i]) {
+            eng::MeshFilter* filter = i < m_headFilters.size() ? m_headFilters[i] : nullptr;
+            DrawFilters(*headParts[i], std::span<eng::MeshFilter* const>(&filter, 1));
+        }
+    }
+}
+
+void GeckoLimbsProxy::RestHead()
+{
+    if (!headGo || HeadBusy()) {
+        return;
+    }
+    DrawHead();
+    // Back in the resting state the lids lie flat.
+    if (headParts[HEAD_LIDS]) {
+        SetPieces(*headParts[HEAD_LIDS], {});
+    }
+    RecycleHead();
+}
+
+void GeckoLimbsProxy::RecycleHead()
+{
+    if (!headGo) {
+        return;
+    }
+    if (whirlEyeGo) {
+        whirlEyeGo->SetActive(false);
+        whirlEyeGo->transform().SetParent(ObjectPool::Instance().PoolTrans());
+        ObjectPool::Instance().Recycle(whirlEyeGo);
+        whirlEyeGo = nullptr;
+    }
+    // Back to the pool as the template made it.
+    if (headAni) {
+        headAni->SetEnabled(true);
+        headAni->Rebind();
+        headAni->SetEnabled(false);
+    }
+    if (eng::Transform* lids = HeadLids(*headGo)) {
+        lids->SetLocalScale(g_headPose.lidsScale);
+    }
+    if (eyeGo) {
+        eyeGo->SetActive(true);
+    }
+    headGo->transform().SetParent(ObjectPool::Instance().PoolTrans());
+    ObjectPool::Instance().Recycle(headGo);
+    headGo = nullptr;
+    headAni = nullptr;
+    eyeGo = nullptr;
+    m_headFilters = {};
 }
 
 void GeckoLimbsProxy::Update()
@@ -110,8 +317,20 @@ void GeckoLimbsProxy::HeadAni()
     if (whirlEyeGo && whirlEyeGo->activeSelf()) {
         return;
     }
+    // Drawn even for a head that will not play, so every gecko's choices stay where they were.
+    const std::string idle = fmt::format("GeckoIdle_{}", eng::Random::Range(1, 4));
+    // A head the culling manager stopped would not play: it stays at rest.
+    if (!m_headCuller || !m_headCuller->AnimationAllowed()) {
+        return;
+    }
+    const bool attached = AttachHead();
     if (headAni) {
-        headAni->Play(fmt::format("GeckoIdle_{}", eng::Random::Range(1, 4)));
+        headAni->Play(idle);
+        // An animator switched on during the frame's updates waits for the next frame: this one's step is taken
+        // here, as a head that never left would have had it.
+        if (attached && headAni->enabled()) {
+            headAni->Update();
+        }
     }
 }
 
@@ -132,14 +351,9 @@ void GeckoLimbsProxy::SetColor(int color)
             flashMaterial = colorProxy->bodyFlashMaterials[index];
         }
     }
-    for (eng::MeshRenderer* r : limbsMesh) {
-        r->SetSharedMaterial(defaultMaterial);
-    }
-    ApplyLegMaterial(defaultMaterial);
-    if (eng::Transform* top = transform().Find(CULLING_PATH)) {
-        if (auto* culler = top->gameObject().GetComponent<AnimatorCullingByCamera>()) {
-            GeckoMgr::Instance().animatorCullingManager().RegisterAnimator(culler);
-        }
+    ApplyMaterial(defaultMaterial);
+    if (m_headCuller) {
+        GeckoMgr::Instance().animatorCullingManager().RegisterAnimator(m_headCuller);
     }
 }
 
@@ -164,6 +378,10 @@ void GeckoLimbsProxy::SetData(const std::vector<GeckoItemView*>& _pointViews)
         headTran->SetPosition(from);
         GeckoPose::LookAt(*headTran, to);
         headTran->SetPosition(to);
+        // The pieces at rest, from the template's own pose.
+        AttachHead();
+        DrawHead();
+        RestHead();
     }
     // A two-cell gecko has no node 2 ahead of a third cell: the legs go on the last node.
     foreLegIndex = std::min(foreLegIndex, n - 1);
@@ -256,9 +474,13 @@ bool GeckoLimbsProxy::AttachLegs()
 
 void GeckoLimbsProxy::LateUpdate()
 {
-    // After the strides, the runs and the wobbles of the frame.
+    // After the strides, the runs, the blinks and the wobbles of the frame.
     if (LegsAttached()) {
         DrawLegs();
+    }
+    if (headGo) {
+        DrawHead();
+        RestHead();
     }
 }
 
@@ -269,20 +491,7 @@ void GeckoLimbsProxy::DrawLegs()
         if (!drawer) {
             continue;
         }
-        const glm::mat4 toPair = glm::inverse(drawer->transform().localToWorldMatrix());
-        std::vector<eng::Renderable::Part> parts;
-        parts.reserve(m_legFilters[i].size());
-        for (const eng::MeshFilter* filter : m_legFilters[i]) {
-            parts.push_back({filter->sharedMesh(), toPair * filter->transform().localToWorldMatrix()});
-        }
-        const auto now = drawer->parts();
-        const bool same = now.size() == parts.size() &&
-                          std::equal(parts.begin(), parts.end(), now.begin(), [](const auto& a, const auto& b) {
-                              return a.mesh == b.mesh && a.matrix == b.matrix;
-                          });
-        if (!same) {
-            drawer->SetParts(std::move(parts));
-        }
+        DrawFilters(*drawer, m_legFilters[i]);
     }
 }
 
@@ -318,11 +527,12 @@ void GeckoLimbsProxy::ResetLegAnimation()
     }
 }
 
-void GeckoLimbsProxy::ApplyLegMaterial(const std::shared_ptr<eng::Material>& material)
+void GeckoLimbsProxy::ApplyMaterial(const std::shared_ptr<eng::Material>& material)
 {
-    for (eng::MeshPartsRenderer* pair : legPairs) {
-        if (pair) {
-            pair->SetSharedMaterial(material);
+    // The eyes keep their own look.
+    for (eng::MeshPartsRenderer* r : {legPairs[0], legPairs[1], headParts[0], headParts[HEAD_LIDS]}) {
+        if (r) {
+            r->SetSharedMaterial(material);
         }
     }
 }
@@ -379,8 +589,11 @@ void GeckoLimbsProxy::AttachOutline(const char* templateName, eng::Transform* pa
 void GeckoLimbsProxy::SetEye(bool isWhirl)
 {
     // The whirling eyes are made the first time they are needed: most geckos of a board never strike.
-    if (isWhirl && !whirlEyeGo && !m_whirlEyeTemplate.empty() && headAni) {
-        whirlEyeGo = ObjectPool::Instance().Get("Gecko", m_whirlEyeTemplate, &headAni->transform(), false);
+    if (isWhirl) {
+        AttachHead();
+    }
+    if (isWhirl && !whirlEyeGo && !m_whirlEyeTemplate.empty() && headGo) {
+        whirlEyeGo = ObjectPool::Instance().Get("Gecko", m_whirlEyeTemplate, &headGo->transform(), false);
     }
     if (eyeGo) {
         eyeGo->SetActive(!isWhirl);
@@ -390,7 +603,7 @@ void GeckoLimbsProxy::SetEye(bool isWhirl)
     }
     if (isWhirl && redOutlineList.empty() && !isCreatedRed) {
         isCreatedRed = true;
-        AttachOutline("GeckoRedHeadOutLine", headAni ? &headAni->transform() : headTran);
+        AttachOutline("GeckoRedHeadOutLine", headGo ? &headGo->transform() : headTran);
         AttachOutline("LineFore", foreLegTran);
         AttachOutline("LineHind", hindLegTran);
     }
@@ -401,17 +614,11 @@ void GeckoLimbsProxy::SetEye(bool isWhirl)
 
 void GeckoLimbsProxy::Flash()
 {
-    for (eng::MeshRenderer* r : limbsMesh) {
-        r->SetSharedMaterial(flashMaterial);
-    }
-    ApplyLegMaterial(flashMaterial);
+    ApplyMaterial(flashMaterial);
     const eng::Ref<GeckoLimbsProxy> self(this);
     eng::Tweens::DelayedCall(0.1f, [self] {
         if (GeckoLimbsProxy* limbs = self.Get()) {
-            for (eng::MeshRenderer* r : limbs->limbsMesh) {
-                r->SetSharedMaterial(limbs->defaultMaterial);
-            }
-            limbs->ApplyLegMaterial(limbs->defaultMaterial);
+            limbs->ApplyMaterial(limbs->defaultMaterial);
         }
     });
 }
@@ -453,14 +660,12 @@ void GeckoLimbsProxy::ClearData()
             legPairs[i]->SetParts({});
         }
     }
-    if (whirlEyeGo) {
-        whirlEyeGo->SetActive(false);
-        whirlEyeGo->transform().SetParent(ObjectPool::Instance().PoolTrans());
-        ObjectPool::Instance().Recycle(whirlEyeGo);
-        whirlEyeGo = nullptr;
-    }
-    if (eyeGo) {
-        eyeGo->SetActive(true);
+    RecycleHead();
+    m_lidsHidden = false;
+    for (eng::MeshPartsRenderer* piece : headParts) {
+        if (piece) {
+            SetPieces(*piece, {});
+        }
     }
     pointViews.clear();
 }

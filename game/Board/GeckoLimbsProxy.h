@@ -18,6 +18,7 @@ class MeshPartsRenderer;
 class MeshRenderer;
 class Transform;
 }  // namespace eng
+class AnimatorCullingByCamera;
 class ColorProxy;
 class GeckoItemView;
 
@@ -25,10 +26,12 @@ class GeckoItemView;
 // while the gecko runs, blink now and then at rest and whirl the eyes after a strike. The legs are objects only
 // while they ride on the nodes (the gecko moves, wobbles or shows its red outline); at rest they go back to the
 // pool. Either way a renderer of the gecko per pair draws their shared meshes, so they keep their place in the
-// draw order among the other geckos' legs.
-// Template settings (paths below the gecko's root):
-//   { "type": "GeckoLimbsProxy", "headAni": "PR_GeckoHead/GeckoHead1_top",
-//     "limbsMesh": ["PR_GeckoHead/GeckoHead1_top", ...], "eyeGo": ".../Eyes",
+// draw order among the other geckos' legs. The head is the same: three renderers on PR_GeckoHead draw its top,
+// eyes and lids, and its objects (with the blinking Animator) come from the pool only while it blinks, whirls its
+// eyes or shows its red outline. The culling manager's choice of blinking heads goes through the gecko's own
+// AnimatorCullingByCamera, which looks at the head's top.
+// Template settings:
+//   { "type": "GeckoLimbsProxy", "head": "GeckoHead" (the template of the head's top, its eyes and lids),
 //     "legs": ["GeckoForeLeg", "GeckoHindLeg"] (the templates of the fore and the hind pair, each with its
 //     Animator), "whirlEyes": "GeckoWhirlEyes" (the template of the whirling eyes, made on first need under the
 //     head) }
@@ -37,12 +40,15 @@ class GeckoLimbsProxy : public eng::Component {
 public:
     static constexpr const char* HEAD_CHILD = "PR_GeckoHead";
     static constexpr const char* LEG_PAIR_NAMES[2] = {"ForeLegs", "HindLegs"};
-    static constexpr const char* CULLING_PATH = "PR_GeckoHead/GeckoHead1_top";
+    // The head's drawn pieces: below the head template's root, in draw order.
+    static constexpr const char* HEAD_PART_PATHS[3] = {"", "Eyes", "Lids"};
+    static constexpr std::size_t HEAD_EYES = 1;
+    static constexpr std::size_t HEAD_LIDS = 2;
+    static constexpr const char* HEAD_REST_STATE = "Idle";  // the head animator's resting state
 
     ColorProxy* colorProxy = nullptr;
-    eng::Animator* headAni = nullptr;
+    eng::Animator* headAni = nullptr;  // while the head is objects
     std::vector<eng::Animator*> legsAni;  // while the legs are objects
-    std::vector<eng::MeshRenderer*> limbsMesh;
     std::vector<GeckoItemView*> pointViews;
     std::vector<eng::GameObject*> redOutlineList;
     eng::Transform* headTran = nullptr;
@@ -50,7 +56,11 @@ public:
     eng::Transform* hindLegTran = nullptr;  // null at rest
     // What draws the fore and the hind pair: null until the gecko is first built.
     eng::MeshPartsRenderer* legPairs[2] = {nullptr, nullptr};
-    eng::GameObject* eyeGo = nullptr;
+    // What draws the head's pieces, on PR_GeckoHead: the top and the eyes made with the gecko, the lids the first
+    // time the head blinks.
+    eng::MeshPartsRenderer* headParts[3] = {nullptr, nullptr, nullptr};
+    eng::GameObject* headGo = nullptr;  // the head's objects: null at rest
+    eng::GameObject* eyeGo = nullptr;   // while the head is objects
     eng::GameObject* whirlEyeGo = nullptr;  // null until the gecko first strikes
     std::shared_ptr<eng::Material> defaultMaterial;
     std::shared_ptr<eng::Material> flashMaterial;
@@ -76,6 +86,7 @@ public:
     // drawn where they lay on the gecko.
     void FollowNodes(bool follow);
     bool LegsAttached() const { return foreLegTran || hindLegTran; }
+    bool HeadAttached() const { return headGo != nullptr; }
     void MoveToHole();
     void SetEye(bool isWhirl);
     void Flash();
@@ -90,8 +101,20 @@ private:
     // Leaves the legs drawn where they lie and gives their objects back.
     void RestLegs();
     void ResetLegAnimation();
-    void ApplyLegMaterial(const std::shared_ptr<eng::Material>& material);
+    void ApplyMaterial(const std::shared_ptr<eng::Material>& material);
     void MakeLegPairs();
+    void MakeHeadParts();
+    void MakeHeadPart(std::size_t i);
+    // Takes the head's objects from the pool in its resting pose; false when they were already there.
+    bool AttachHead();
+    // Gives the head's objects back once nothing plays or hangs on them.
+    void RestHead();
+    bool HeadBusy() const;
+    void DrawHead();
+    void RecycleHead();
+    // The culling manager's word on whether this head may blink.
+    void OnHeadAllowed(bool allowed);
+    void ApplyLidsScale();
     // The pairs' pieces where the leg objects are now.
     void DrawLegs();
 
@@ -101,13 +124,14 @@ private:
         bool known = false;
     };
 
-    std::string m_headAniPath;
+    std::string m_headTemplate;
+    std::vector<eng::MeshFilter*> m_headFilters;  // while the head is objects, one per piece (or null)
+    AnimatorCullingByCamera* m_headCuller = nullptr;
+    bool m_lidsHidden = false;  // the culling manager stopped this head: its lids are squashed to nothing
     std::vector<std::string> m_legTemplates;
     LegPlace m_legPlaces[2];
     std::vector<eng::MeshFilter*> m_legFilters[2];  // while the legs are objects
     float m_legSpeed = -1.0f;  // below 0: as the templates have it
-    std::vector<std::string> m_limbsMeshPaths;
-    std::string m_eyePath;
     std::string m_whirlEyeTemplate;
     bool m_resolved = false;
 };

@@ -61,7 +61,16 @@ void AnimatorCullingByCamera::Start()
             return;
         }
     }
-    _targetRenderer = gameObject().GetComponent<eng::Renderable>();
+    if (!m_rendererPath.empty()) {
+        if (eng::Transform* target = transform().Find(m_rendererPath)) {
+            _targetRenderer = target->gameObject().GetComponent<eng::Renderable>();
+        } else {
+            spdlog::error("AnimatorCullingByCamera on {}: no renderer at {}", gameObject().name(), m_rendererPath);
+        }
+    }
+    if (!_targetRenderer) {
+        _targetRenderer = gameObject().GetComponent<eng::Renderable>();
+    }
     if (!_targetRenderer) {
         _targetRenderer = gameObject().GetComponentInChildren<eng::Renderable>(true);
     }
@@ -93,6 +102,10 @@ void AnimatorCullingByCamera::SetAnimatorActive(bool active)
 {
     eng::Animator* animation = _animator.Get();
     if (!animation) {
+        m_allowed = active;
+        if (onActiveChanged) {
+            onActiveChanged(active);
+        }
         return;
     }
     if (animation->enabled() != active) {
@@ -139,6 +152,7 @@ void AnimatorCullingByCamera::TakeEyes()
 void AnimatorCullingByCamera::Load(const nlohmann::json& s)
 {
     cullingOffset = s.value("cullingOffset", cullingOffset);
+    m_rendererPath = s.value("renderer", std::string());
     if (const auto it = s.find("eyeTransforms"); it != s.end()) {
         m_eyePaths = it->get<std::vector<std::string>>();
     }

@@ -65,7 +65,7 @@ const std::vector<std::string>& LocalAssetMgr::GameTemplates()
         std::vector<std::string> all = {
             "Gecko/GeckoBody",   "Gecko/GeckoBodyPoint", "Gecko/GeckoBodyPoint_corner", "Gecko/GeckoRedOutline",
             "Gecko/GeckoRedHeadOutLine", "Gecko/LineFore", "Gecko/LineHind", "Gecko/GeckoAssistLine",
-            "Gecko/GeckoHintLine", "Gecko/GeckoWhirlEyes", "Gecko/GeckoForeLeg", "Gecko/GeckoHindLeg", "Other/pr_dot", "Other/pr_dot_marker", "Other/Hole",
+            "Gecko/GeckoHintLine", "Gecko/GeckoWhirlEyes", "Gecko/GeckoForeLeg", "Gecko/GeckoHindLeg", "Gecko/GeckoHead", "Other/pr_dot", "Other/pr_dot_marker", "Other/Hole",
             "Scene/GameScenes",  "Scene/MainUIScenes",   "Scene/MainCamera",
         };
         // One hole effect per gecko colour.

@@ -6,10 +6,12 @@
 
 #include "Board/GeckoLimbsProxy.h"
 #include "Board/HoleProxy.h"
+#include "Camera/AnimatorCullingByCamera.h"
 #include "Data/ObjectPool.h"
 #include "support/BoardFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Transform.h"
+#include "engine/ui/Animator.h"
 #include "engine/world/LodGroup.h"
 #include "engine/world/Mesh.h"
 #include "engine/world/MeshFilter.h"
@@ -233,6 +235,127 @@ TEST_F(GeckoBodyTest, LegsBackAtRestLieWhereTheyLayAndTheirObjectsGoBackToThePoo
     Send::SendMsg(SendType::GameOver);
 }
 
+// The head's pieces as its renderers draw them: how many pieces each holds, and the matrix of the first.
+struct HeadPicture {
+    std::size_t pieces[3] = {0, 0, 0};
+    glm::mat4 top{0.0f};
+};
+
+HeadPicture PictureOf(const GeckoLimbsProxy& limbs)
+{
+    HeadPicture picture;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (const eng::MeshPartsRenderer* piece = limbs.headParts[i]) {
+            picture.pieces[i] = piece->parts().size();
+        }
+    }
+    if (limbs.headParts[0] && !limbs.headParts[0]->parts().empty()) {
+        picture.top = limbs.headParts[0]->parts().front().matrix;
+    }
+    return picture;
+}
+
+void ExpectSameMatrix(const glm::mat4& a, const glm::mat4& b, const char* what)
+{
+    for (int col = 0; col < 4; ++col) {
+        for (int row = 0; row < 4; ++row) {
+            EXPECT_NEAR(a[col][row], b[col][row], 1e-4f) << what;
+        }
+    }
+}
+
+float LidsOpening(const GeckoLimbsProxy& limbs)
+{
+    const eng::MeshPartsRenderer* lids = limbs.headParts[GeckoLimbsProxy::HEAD_LIDS];
+    if (!lids || lids->parts().empty()) {
+        return -1.0f;
+    }
+    return glm::length(glm::vec3(lids->parts().front().matrix[2]));
+}
+
+TEST_F(GeckoBodyTest, AHeadIsObjectsOnlyWhileItBlinksAndAStoppedBlinkHoldsUntilItMayPlayAgain)
+{
+    LevelData level;
+    level.XSize = 3;
+    level.YSize = 6;
+    level.Arrows = {Arrow(3, {{1, 1}, {1, 0}}), Arrow(3, {{0, 4}, {1, 4}, {2, 4}})};
+    StartBuilt(level);
+    Frames(2);
+    GeckoLimbsProxy& limbs = *Gecko(0).limbsProxy;
+    auto* culler = limbs.gameObject().GetComponent<AnimatorCullingByCamera>();
+    ASSERT_NE(culler, nullptr);
+    culler->SetAnimatorActive(true);  // as the culling manager does for a head in view
+    const std::size_t idle = ObjectPool::Instance().IdleCount("GeckoHead(Clone)");
+    const HeadPicture rest = PictureOf(limbs);
+    EXPECT_FALSE(limbs.HeadAttached());
+    EXPECT_EQ(rest.pieces[0], 1u);
+    EXPECT_EQ(rest.pieces[1], 1u) << "the eyes";
+    EXPECT_EQ(rest.pieces[2], 0u) << "resting lids lie flat and draw nothing";
+    EXPECT_EQ(limbs.headTran->childCount(), 1) << "only the shadow stays an object";
+
+    // A whole blink, then back to rest.
+    limbs.HeadAni();
+    ASSERT_TRUE(limbs.HeadAttached());
+    EXPECT_NE(limbs.headAni->GetCurrentState(), GeckoLimbsProxy::HEAD_REST_STATE);
+    RunUntil([&] { return !limbs.HeadAttached(); }, 200);
+    EXPECT_FALSE(limbs.HeadAttached()) << "the blink ended";
+    EXPECT_EQ(ObjectPool::Instance().IdleCount("GeckoHead(Clone)"), idle);
+    ExpectSameMatrix(PictureOf(limbs).top, rest.top, "the top rests where it did");
+    EXPECT_EQ(PictureOf(limbs).pieces[2], 0u);
+
+    // Stopped mid-blink: frozen with the lids squashed, until allowed again, when it starts from rest.
+    limbs.HeadAni();
+    RunUntil([&] { return LidsOpening(limbs) > 0.2f; }, 120);
+    ASSERT_GT(LidsOpening(limbs), 0.2f) << "every blink closes the lids";
+    culler->SetAnimatorActive(false);
+    Frames(30);
+    EXPECT_TRUE(limbs.HeadAttached()) << "a stopped blink keeps its objects";
+    EXPECT_FALSE(limbs.headAni->enabled());
+    EXPECT_EQ(LidsOpening(limbs), 0.0f);
+    culler->SetAnimatorActive(true);
+    Frame();
+    EXPECT_FALSE(limbs.HeadAttached()) << "allowed again, the head starts from its authored pose, at rest";
+    ExpectSameMatrix(PictureOf(limbs).top, rest.top, "the top is not left turned");
+
+    // A stopped head does not blink.
+    culler->SetAnimatorActive(false);
+    limbs.HeadAni();
+    EXPECT_FALSE(limbs.HeadAttached());
+    culler->SetAnimatorActive(true);
+    Send::SendMsg(SendType::GameOver);
+}
+
+TEST_F(GeckoBodyTest, AStruckHeadWhirlsItsEyesAsObjectsAndRestsOnceRevived)
+{
+    LevelData level;
+    level.XSize = 3;
+    level.YSize = 6;
+    level.Arrows = {Arrow(3, {{1, 1}, {1, 0}}), Arrow(3, {{0, 4}, {1, 4}, {2, 4}})};
+    LevelInfo& info = StartBuilt(level);
+    GeckoView& gecko = Gecko(0);
+    GeckoLimbsProxy& limbs = *gecko.limbsProxy;
+    const HeadPicture rest = PictureOf(limbs);
+    TapGecko(0);
+    RunUntil([&] { return !gecko.isMoving(); });
+    ASSERT_TRUE(limbs.HeadAttached());
+    ASSERT_NE(limbs.whirlEyeGo, nullptr);
+    EXPECT_EQ(limbs.whirlEyeGo->transform().parent(), &limbs.headGo->transform());
+    EXPECT_EQ(PictureOf(limbs).pieces[1], 0u) << "the whirling eyes stand in for the eyes";
+    ASSERT_FALSE(limbs.redOutlineList.empty());
+    EXPECT_EQ(limbs.redOutlineList.front()->transform().parent(), &limbs.headGo->transform());
+    Frames(60);
+    EXPECT_TRUE(limbs.HeadAttached()) << "still whirling";
+
+    Send::SendMsg(SendType::Revive, {&info});
+    limbs.SetEye(false);
+    Frame();
+    EXPECT_FALSE(limbs.HeadAttached());
+    EXPECT_EQ(limbs.whirlEyeGo, nullptr) << "the whirling eyes went back with the head";
+    EXPECT_EQ(PictureOf(limbs).pieces[1], 1u);
+    ExpectSameMatrix(PictureOf(limbs).top, rest.top, "the head rests where it did");
+    Send::SendMsg(SendType::GameOver);
+}
+
 TEST_F(GeckoBodyTest, ARestingGeckoIsDrawnFromItsNodesSharedMeshesWhoseStandInsGetCheaper)
 {
     LevelData level;
@@ -282,11 +405,12 @@ TEST_F(GeckoBodyTest, ARestingGeckoIsDrawnFromItsNodesSharedMeshesWhoseStandInsG
             EXPECT_TRUE(last->triangles().empty()) << part.mesh->name;
         }
     }
-    // The details that vanish (eyes, lids, the head's shadow, the leg pairs, the body's shadows) are one group
-    // the world pass skips whole on a far board; one that never vanished would keep the whole group looked at.
+    // The details that vanish (eyes, the head's shadow, the leg pairs, the body's shadows; the lids once they
+    // first move) are one group the world pass skips whole on a far board; one that never vanished would keep
+    // the whole group looked at.
     auto* details = gecko.go->GetComponent<eng::LodGroup>();
     ASSERT_NE(details, nullptr);
-    EXPECT_EQ(details->memberCount(), 5u + static_cast<std::size_t>(layers.childCount()));
+    EXPECT_EQ(details->memberCount(), 4u + static_cast<std::size_t>(layers.childCount()));
     EXPECT_GT(details->cutoffPixelsPerUnit(), 0.0f);
     Send::SendMsg(SendType::GameOver);
 }
