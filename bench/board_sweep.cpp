@@ -3,9 +3,10 @@
 // framing, at the closest and the farthest zoom, and while the camera zooms and glides. Every frame is a whole
 // game frame (updates, world, interface) in the software renderer. The worst level and frame come last.
 //
-//   bench_board_sweep [--size WxH] [--threads N] [--all] [Google Benchmark flags]
+//   bench_board_sweep [--size WxH] [--threads N] [--all] [--full-looks] [Google Benchmark flags]
 //
-// --all sweeps every shipped level with fewer frames per case (several minutes) instead of the representatives.
+// --all sweeps every shipped level with fewer frames per case (several minutes) instead of the representatives;
+// --full-looks has every frame look at every renderer, as drawing did before frames kept their last look.
 #include <time.h>
 #include <unistd.h>
 
@@ -63,6 +64,7 @@ struct Options {
     int height = 1334;
     int threads = 2;
     bool all = false;
+    bool fullLooks = false;  // every frame looks at every renderer (the drawing before kept looks)
 };
 
 struct Sample {
@@ -75,6 +77,7 @@ struct Sample {
     int patchedTiles = 0;
     int overDraws = 0;   // draws drawn over a copy of the kept picture
     int mixedTiles = 0;  // tiles of the copy drawn whole
+    int looked = 0;      // renderers the world pass looked at (all, or those that changed)
 };
 
 double ProcessCpuMs()
@@ -199,6 +202,7 @@ public:
         eng::Time::SetTargetFrameRate(60);
         eng::WorldRenderer::Install();
         eng::WorldRenderer::SetSoftwareThreads(options.threads);
+        eng::WorldRenderer::SetKeptLooks(!options.fullLooks);
         InstallScreenHooks({false, true});
         // Timestamps around the passes over the world, so a frame's interface part is known.
         eng::App::AddRenderPass(INTERFACE_FROM, [this] { m_interfaceStart = std::chrono::steady_clock::now(); });
@@ -314,7 +318,7 @@ private:
         return {std::chrono::duration<double, std::milli>(end - start).count(), stats.seconds * 1000.0,
                 std::chrono::duration<double, std::milli>(m_interfaceEnd - m_interfaceStart).count(),
                 stats.gatherSeconds * 1000.0, cpu, stats.layer == eng::WorldRenderer::LayerUse::Redrawn,
-                stats.patchedTiles, stats.moving, stats.mixedTiles};
+                stats.patchedTiles, stats.moving, stats.mixedTiles, stats.looked};
     }
 
     static Case& Add(LevelRun& run, std::string name)
@@ -497,6 +501,9 @@ void RegisterAll(const std::vector<Pick>& picks)
                 state.counters["over_draws"] =
                     c ? Median(Column(c->frames, [](const Sample& s) { return static_cast<double>(s.overDraws); }))
                       : 0.0;
+                state.counters["looked"] =
+                    c ? Median(Column(c->frames, [](const Sample& s) { return static_cast<double>(s.looked); }))
+                      : 0.0;
                 state.counters["mixed_tiles"] =
                     c ? Median(Column(c->frames, [](const Sample& s) { return static_cast<double>(s.mixedTiles); }))
                       : 0.0;
@@ -580,6 +587,8 @@ std::optional<Options> ParseOptions(int& argc, char** argv)
             options.threads = std::atoi(argv[++i]);
         } else if (arg == "--all") {
             options.all = true;
+        } else if (arg == "--full-looks") {
+            options.fullLooks = true;
         } else {
             argv[out++] = argv[i];
         }
@@ -594,7 +603,8 @@ int main(int argc, char** argv)
 {
     const std::optional<Options> options = ParseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: bench_board_sweep [--size WxH] [--threads N] [--all] [benchmark flags]\n");
+        std::fprintf(stderr,
+                     "usage: bench_board_sweep [--size WxH] [--threads N] [--all] [--full-looks] [benchmark flags]\n");
         return 2;
     }
     benchmark::Initialize(&argc, argv);

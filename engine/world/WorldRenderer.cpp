@@ -258,6 +258,7 @@ struct State {
     WorldRenderer::Raster raster = WorldRenderer::Raster::Auto;
     WorldRenderer::Stats stats;
     bool layerEnabled = true;
+    bool keptLooks = true;
 
     // Kept between frames so a steady frame allocates nothing.
     std::vector<Camera*> cameras;
@@ -809,19 +810,30 @@ struct WorldRenderer::Gather {
         }
     }
 
+    // False when the group's members are passed over whole: too small to draw anything, or off screen.
+    bool GroupShows(LodGroup& group) const
+    {
+        const float depth = glm::dot(group.transform().position() - eye, forward);
+        const Bounds* all = PixelsPerUnit(camera, depth, pixelHeight) < group.cutoffPixelsPerUnit()
+                                ? nullptr
+                                : group.membersBounds();
+        return all && Frustum::TestPlanesAABB(planes, *all);
+    }
+
+    static void GroupCulled(LodGroup& group, Share& share)
+    {
+        group.m_culledPass = S().generation;
+        group.m_culled = static_cast<int>(group.registeredMembers().size());
+        share.culled += group.m_culled;
+    }
+
     void ConsiderGroup(LodGroup& group, Share& share) const
     {
         if (group.registeredMembers().empty()) {
             return;
         }
-        const float depth = glm::dot(group.transform().position() - eye, forward);
-        const Bounds* all = PixelsPerUnit(camera, depth, pixelHeight) < group.cutoffPixelsPerUnit()
-                                ? nullptr
-                                : group.membersBounds();
-        if (!all || !Frustum::TestPlanesAABB(planes, *all)) {
-            group.m_culledPass = S().generation;
-            group.m_culled = static_cast<int>(group.registeredMembers().size());
-            share.culled += group.m_culled;
+        if (!GroupShows(group)) {
+            GroupCulled(group, share);
             return;
         }
         ConsiderAll(group.registeredMembers(), share);
@@ -992,19 +1004,35 @@ bool WorldRenderer::GatherChanged(const Gather& gather, glm::ivec2 screen)
     share.culled = 0;
     const std::size_t preparedBefore = share.prepared.size();
     int looked = 0;
+    // A group that showed and still shows has its changed members looked at again; one that comes into view
+    // or leaves it, all of them.
     for (LodGroup* group : s.changedGroups) {
         group->m_changeListed = false;
-        if (group->m_culledPass == k.generation) {
+        const bool wasCulled = group->m_culledPass == k.generation;
+        if (wasCulled) {
             k.culled -= group->m_culled;
             group->m_culledPass = 0;
         }
-        for (Renderable* r : group->registeredMembers()) {
+        const std::vector<Renderable*>& members = group->registeredMembers();
+        const bool shows = group->m_slot >= 0 && !members.empty() && gather.GroupShows(*group);
+        if (shows && !wasCulled) {
+            for (Renderable* r : members) {
+                if (r->m_changeListed) {
+                    Reconsider(gather, *r);
+                    ++looked;
+                }
+            }
+            continue;
+        }
+        for (Renderable* r : members) {
             Forget(*r);
         }
-        if (group->m_slot >= 0) {
-            gather.ConsiderGroup(*group, share);
+        if (shows) {
+            gather.ConsiderAll(members, share);
+            looked += static_cast<int>(members.size());
+        } else if (group->m_slot >= 0 && !members.empty()) {
+            gather.GroupCulled(*group, share);
         }
-        looked += static_cast<int>(group->registeredMembers().size());
     }
     for (Renderable* r : s.changed) {
         r->m_changeListed = false;
@@ -1083,7 +1111,7 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
     // World poses are worked out here, so the two threads only read them.
     Transform::ResolveMoved();
     const bool listed = Transform::TakeFollowedMoved(s.moved);
-    if (!(layered && listed && GatherChanged(gather, screen))) {
+    if (!(layered && listed && s.keptLooks && GatherChanged(gather, screen))) {
         StartFullLook();
         s.softRaster.Run(
             [](void* context, int half) { GatherHalf(*static_cast<const Gather*>(context), half); },
@@ -1644,6 +1672,8 @@ void WorldRenderer::SetWorldLayer(bool enabled)
     s.layerEnabled = enabled;
     s.layer.valid = false;
 }
+
+void WorldRenderer::SetKeptLooks(bool enabled) { S().keptLooks = enabled; }
 
 WorldRenderer::Raster WorldRenderer::raster() { return S().raster; }
 

@@ -57,6 +57,9 @@ public:
     // Stand-ins fitted to each size on screen (the default), or only the authored ones: the detail the board
     // had before fitting, which pictures with fitting are held close to.
     static void SetFittedDetail(bool enabled);
+    // Frames that keep the last look at the renderers and look again only at those that changed (the default),
+    // or a look at every renderer each frame: the same picture, for measuring.
+    static void SetKeptLooks(bool enabled);
     static Raster raster();
     static const Stats& lastStats();
     // Counts world passes.

@@ -12,6 +12,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/world/Colors.h"
 #include "engine/world/LineRenderer.h"
+#include "engine/world/LodGroup.h"
 #include "engine/world/Material.h"
 #include "engine/world/Mesh.h"
 #include "engine/world/MeshBuilder.h"
@@ -505,6 +506,16 @@ TEST_F(WorldRendererTest, ACrawlFrameLooksOnlyAtWhatChangedAndDrawsEveryChange)
     MeshRenderer* child = Square({0.0f, 0.0f, 0.0f}, 0.5f, GREEN);
     child->transform().SetParent(&parent->transform(), false);
     child->transform().SetLocalPosition({-2.0f, 0.3f, 3.3f});
+    // Details whose group passes them over whole when it is off screen.
+    GameObject* group = GameObject::Create("group");
+    auto* details = group->AddComponent<eng::LodGroup>();
+    std::vector<MeshRenderer*> members;
+    for (int i = 0; i < 3; ++i) {
+        members.push_back(Square({0.0f, 0.0f, 0.0f}, 0.3f, i % 2 ? RED : GREEN));
+        members.back()->transform().SetParent(&group->transform(), false);
+        members.back()->transform().SetLocalPosition({2.0f + 0.35f * static_cast<float>(i), 0.35f, 3.0f});
+        details->Add(*members.back());
+    }
     const std::vector<Change> changes{
         {"a square moves", [](Scene& s, Camera&) { s.squares[3]->transform().SetPosition({0.7f, 0.05f, -1.2f}); },
          false},
@@ -512,6 +523,12 @@ TEST_F(WorldRendererTest, ACrawlFrameLooksOnlyAtWhatChangedAndDrawsEveryChange)
          false},
         {"the square comes back into view",
          [](Scene& s, Camera&) { s.squares[4]->transform().SetPosition({0.2f, 0.1f, 1.1f}); }, false},
+        {"a detail moves", [&members](Scene&, Camera&) { members[1]->transform().SetLocalPosition({2.3f, 0.4f, 2.6f}); },
+         false},
+        {"the details leave the view", [group](Scene&, Camera&) { group->transform().SetPosition({60, 0, 0}); }, false},
+        {"the details come back", [group](Scene&, Camera&) { group->transform().SetPosition({-0.5f, 0, -0.2f}); },
+         false},
+        {"a detail goes", [&members](Scene&, Camera&) { members[2]->gameObject().SetActive(false); }, false},
         {"a parent moves its child", [parent](Scene&, Camera&) { parent->transform().SetPosition({0.4f, 0, -0.3f}); },
          false},
         {"a square takes another material",
