@@ -4,6 +4,8 @@
 #include <span>
 #include <string_view>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -22,6 +24,7 @@
 #include "engine/core/Time.h"
 #include "engine/ui/Animator.h"
 #include "engine/world/LodGroup.h"
+#include "engine/world/Mesh.h"
 #include "engine/world/MeshFilter.h"
 #include "engine/world/MeshPartsRenderer.h"
 #include "engine/world/MeshRenderer.h"
@@ -95,6 +98,12 @@ void DrawFilters(eng::MeshPartsRenderer& drawer, std::span<eng::MeshFilter* cons
 void GeckoLimbsProxy::Load(const nlohmann::json& settings)
 {
     m_headTemplate = settings.value("head", std::string());
+    if (const auto shadow = settings.find("headShadow"); shadow != settings.end() && shadow->is_object()) {
+        m_shadowMesh = shadow->value("mesh", std::string());
+        if (const auto at = shadow->find("position"); at != shadow->end() && at->is_array() && at->size() == 3) {
+            m_shadowPosition = {at->at(0).get<float>(), at->at(1).get<float>(), at->at(2).get<float>()};
+        }
+    }
     m_legTemplates = ReadPaths(settings, "legs");
     m_whirlEyeTemplate = settings.value("whirlEyes", std::string());
 }
@@ -142,6 +151,20 @@ void GeckoLimbsProxy::MakeHeadParts()
     // The lids lie flat at rest and draw nothing: theirs is made the first time they move.
     for (std::size_t i = 0; i < HEAD_LIDS; ++i) {
         MakeHeadPart(i);
+    }
+    // The shadow never moves on the head: one fixed piece, a detail.
+    if (!m_shadowMesh.empty()) {
+        std::shared_ptr<const eng::Mesh> mesh = eng::Mesh::Find(m_shadowMesh);
+        if (!mesh) {
+            spdlog::error("GeckoLimbsProxy: {} has no mesh {} for the head's shadow", gameObject().name(), m_shadowMesh);
+        } else {
+            headShadow = headTran->gameObject().AddComponent<eng::MeshPartsRenderer>();
+            headShadow->SetParts({{std::move(mesh), glm::translate(glm::mat4(1.0f), m_shadowPosition)}});
+            if (auto* details = gameObject().GetComponent<eng::LodGroup>()) {
+                details->Add(*headShadow);
+            }
+        }
+        m_shadowMesh = std::string();
     }
 }
 

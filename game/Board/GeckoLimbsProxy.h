@@ -32,6 +32,7 @@ class GeckoItemView;
 // AnimatorCullingByCamera, which looks at the head's top.
 // Template settings:
 //   { "type": "GeckoLimbsProxy", "head": "GeckoHead" (the template of the head's top, its eyes and lids),
+//     "headShadow": {"mesh": "Gecko/HeadShadow", "position": [0, -0.49, 0]} (below PR_GeckoHead),
 //     "legs": ["GeckoForeLeg", "GeckoHindLeg"] (the templates of the fore and the hind pair, each with its
 //     Animator), "whirlEyes": "GeckoWhirlEyes" (the template of the whirling eyes, made on first need under the
 //     head) }
@@ -59,6 +60,7 @@ public:
     // What draws the head's pieces, on PR_GeckoHead: the top and the eyes made with the gecko, the lids the first
     // time the head blinks.
     eng::MeshPartsRenderer* headParts[3] = {nullptr, nullptr, nullptr};
+    eng::MeshPartsRenderer* headShadow = nullptr;
     eng::GameObject* headGo = nullptr;  // the head's objects: null at rest
     eng::GameObject* eyeGo = nullptr;   // while the head is objects
     eng::GameObject* whirlEyeGo = nullptr;  // null until the gecko first strikes
@@ -125,6 +127,8 @@ private:
     };
 
     std::string m_headTemplate;
+    std::string m_shadowMesh;
+    glm::vec3 m_shadowPosition{0.0f};
     std::vector<eng::MeshFilter*> m_headFilters;  // while the head is objects, one per piece (or null)
     AnimatorCullingByCamera* m_headCuller = nullptr;
     bool m_lidsHidden = false;  // the culling manager stopped this head: its lids are squashed to nothing

@@ -291,7 +291,9 @@ TEST_F(GeckoBodyTest, AHeadIsObjectsOnlyWhileItBlinksAndAStoppedBlinkHoldsUntilI
     EXPECT_EQ(rest.pieces[0], 1u);
     EXPECT_EQ(rest.pieces[1], 1u) << "the eyes";
     EXPECT_EQ(rest.pieces[2], 0u) << "resting lids lie flat and draw nothing";
-    EXPECT_EQ(limbs.headTran->childCount(), 1) << "only the shadow stays an object";
+    EXPECT_EQ(limbs.headTran->childCount(), 0) << "no objects below a resting head";
+    ASSERT_NE(limbs.headShadow, nullptr);
+    EXPECT_EQ(limbs.headShadow->parts().size(), 1u) << "the shadow is drawn as the head rests";
 
     // A whole blink, then back to rest.
     limbs.HeadAni();
