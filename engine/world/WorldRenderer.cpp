@@ -993,9 +993,9 @@ bool WorldRenderer::GatherChanged(const Gather& gather, glm::ivec2 screen)
             }
         }
     }
-    // When much changed, a full look on both threads costs less than this one by one.
+    // When most changed, a full look on both threads costs less than this one by one on one.
     const std::size_t total = s.renderables.size() + static_cast<std::size_t>(s.groupMembers);
-    if (4 * s.changed.size() > total) {
+    if (2 * s.changed.size() > total) {
         return false;
     }
     s.generation = k.generation;
