@@ -40,14 +40,14 @@ Loaded Open()
     CurlLibrary& api = loaded.api;
     CURLcode (*globalInit)(long) = nullptr;
     std::string& error = loaded.error;
-    const bool bound = Bind(handle, "curl_global_init", globalInit, error) &
-                       Bind(handle, "curl_easy_init", api.easy_init, error) &
-                       Bind(handle, "curl_easy_setopt", api.easy_setopt, error) &
-                       Bind(handle, "curl_easy_perform", api.easy_perform, error) &
-                       Bind(handle, "curl_easy_getinfo", api.easy_getinfo, error) &
-                       Bind(handle, "curl_easy_strerror", api.easy_strerror, error) &
-                       Bind(handle, "curl_easy_cleanup", api.easy_cleanup, error) &
-                       Bind(handle, "curl_slist_append", api.slist_append, error) &
+    const bool bound = Bind(handle, "curl_global_init", globalInit, error) &&
+                       Bind(handle, "curl_easy_init", api.easy_init, error) &&
+                       Bind(handle, "curl_easy_setopt", api.easy_setopt, error) &&
+                       Bind(handle, "curl_easy_perform", api.easy_perform, error) &&
+                       Bind(handle, "curl_easy_getinfo", api.easy_getinfo, error) &&
+                       Bind(handle, "curl_easy_strerror", api.easy_strerror, error) &&
+                       Bind(handle, "curl_easy_cleanup", api.easy_cleanup, error) &&
+                       Bind(handle, "curl_slist_append", api.slist_append, error) &&
                        Bind(handle, "curl_slist_free_all", api.slist_free_all, error);
     // Kept open for the rest of the run: curl's global state lives in it.
     if (!bound) {
