@@ -117,6 +117,9 @@ inline int RunHeadless(int argc, char** argv, const char* folder, int width = 0,
     benchmark::Shutdown();
     LocalSave::DeleteAll();
     eng::Platform::Shutdown();
+    // Removed here as well: a forked run per screen size ends with _exit, which skips the folder's destructor.
+    std::error_code ec;
+    std::filesystem::remove_all(options.dataDir, ec);
     return 0;
 }
 
