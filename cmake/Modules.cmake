@@ -34,7 +34,44 @@ function(gecko_warnings target)
     $<$<CXX_COMPILER_ID:Clang>:-Wno-unused-lambda-capture>)
 endfunction()
 
-option(GECKO_UNITY_TESTS "Compile the sources of a test folder together" ON)
+option(GECKO_UNITY "Compile the sources of each library and test folder together, in batches" ON)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+# The sources of a target are compiled together, in batches of eight, so that what they include (the standard
+# library, JSON, spdlog, GoogleTest, the game's headers) is parsed and its inline code generated once per batch:
+# most of a source's compile time, and most of a cold build. Names at file scope (static, or in an unnamed
+# namespace) must therefore differ between the target's sources: cmake/FileScopeNames.py checks every pair before
+# the target compiles, since the batches shift as sources come and go.
+# (g++ takes a source included in a batch for a header, and would warn of its types in an unnamed namespace.)
+function(gecko_unity target)
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ${GECKO_UNITY} UNITY_BUILD_BATCH_SIZE 8)
+  if(NOT GECKO_UNITY)
+    return()
+  endif()
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  get_target_property(srcs ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  set(own)
+  foreach(src ${srcs})
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${dir} NORMALIZE)
+    string(FIND "${src}" "${CMAKE_BINARY_DIR}/" generated)
+    if(src MATCHES "\\.cpp$" AND NOT generated EQUAL 0)
+      list(APPEND own ${src})
+    endif()
+  endforeach()
+  set(listing ${CMAKE_CURRENT_BINARY_DIR}/${target}.sources)
+  set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.names-checked)
+  list(JOIN own "\n" content)
+  file(GENERATE OUTPUT ${listing} CONTENT "${content}\n")
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND Python3::Interpreter ${CMAKE_SOURCE_DIR}/cmake/FileScopeNames.py ${target} ${stamp} ${listing}
+            ${CMAKE_SOURCE_DIR}
+    DEPENDS ${own} ${listing} ${CMAKE_SOURCE_DIR}/cmake/FileScopeNames.py
+    COMMENT "Checking that the file-scope names of ${target} differ"
+    VERBATIM)
+  add_custom_target(${target}_names DEPENDS ${stamp})
+  add_dependencies(${target} ${target}_names)
+endfunction()
+
 # A test executable from every .cpp in a folder under tests/.
 function(gecko_test_dir name dir)
   file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
@@ -49,14 +86,7 @@ function(gecko_test_dir name dir)
     target_link_libraries(${name} PRIVATE gecko_${area}_lib)
   endif()
   target_compile_definitions(${name} PRIVATE GECKO_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
-  # The sources of a folder are compiled together, in batches of eight, so that what they include (GoogleTest, the
-  # game's headers) is parsed and its inline code generated once per batch: most of a test source's compile time.
-  # Names at file scope (static, or in an unnamed namespace) must therefore differ between the folder's sources.
-  # (g++ takes a source included in a batch for a header, and would warn of its fixtures in an unnamed namespace.)
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ${GECKO_UNITY_TESTS} UNITY_BUILD_BATCH_SIZE 8)
-  if(GECKO_UNITY_TESTS)
-    target_compile_options(${name} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
-  endif()
+  gecko_unity(${name})
   gecko_warnings(${name})
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
   # gtest_discover_tests splits a PROPERTIES list, so the environment is set on the discovered tests afterwards.

@@ -15,9 +15,9 @@ namespace eng {
 namespace {
 
 // Fixed steps that add up to a wait land on that frame despite rounding.
-constexpr double TIME_SLACK = 1e-6;
+constexpr double ROUTINES_TIME_SLACK = 1e-6;
 
-struct Slot {
+struct RoutinesSlot {
     detail::RoutineState state;
     Routine::Handle root;
     Ref<Component> host;
@@ -28,42 +28,42 @@ struct Slot {
     bool stopRequested = false;  // stopped while running; destroyed when it parks
 };
 
-struct Entry {
+struct RoutinesEntry {
     std::uint32_t slot;
     std::uint32_t generation;
 };
 
 struct Scheduler {
     // Slots are heap cells so a slot stays put while a routine running in it starts others.
-    std::vector<std::unique_ptr<Slot>> slots;
+    std::vector<std::unique_ptr<RoutinesSlot>> slots;
     std::vector<std::uint32_t> freeSlots;
-    std::vector<Entry> order;  // start order
+    std::vector<RoutinesEntry> order;  // start order
     bool ticking = false;
 };
 
-Scheduler& S()
+Scheduler& SharedRoutines()
 {
     static Scheduler scheduler;
     return scheduler;
 }
 
-bool HostActive(const Slot& s)
+bool HostActive(const RoutinesSlot& s)
 {
     const Component* host = s.host.Get();
     return host && host->gameObject().activeInHierarchy();
 }
 
-Slot* Find(RoutineHandle handle)
+RoutinesSlot* Find(RoutineHandle handle)
 {
-    Scheduler& sch = S();
+    Scheduler& sch = SharedRoutines();
     if (!handle || handle.slot >= sch.slots.size()) {
         return nullptr;
     }
-    Slot* s = sch.slots[handle.slot].get();
+    RoutinesSlot* s = sch.slots[handle.slot].get();
     return s->generation == handle.generation && s->live ? s : nullptr;
 }
 
-std::string Label(const Slot& s)
+std::string RoutineLabel(const RoutinesSlot& s)
 {
     if (!s.name.empty()) {
         return s.name;
@@ -72,7 +72,7 @@ std::string Label(const Slot& s)
     return host ? "(unnamed) on " + host->name() : std::string("(unnamed)");
 }
 
-void LogFailure(const Slot& s, const std::exception_ptr& failure)
+void RoutinesLogFailure(const RoutinesSlot& s, const std::exception_ptr& failure)
 {
     std::string what = "unknown exception";
     try {
@@ -81,13 +81,13 @@ void LogFailure(const Slot& s, const std::exception_ptr& failure)
         what = e.what();
     } catch (...) {
     }
-    spdlog::error("Routine {} ended by an exception: {}", Label(s), what);
+    spdlog::error("Routine {} ended by an exception: {}", RoutineLabel(s), what);
 }
 
 void Finish(std::uint32_t index)
 {
-    Scheduler& sch = S();
-    Slot& s = *sch.slots[index];
+    Scheduler& sch = SharedRoutines();
+    RoutinesSlot& s = *sch.slots[index];
     s.live = false;
     if (s.running) {
         s.stopRequested = true;
@@ -110,13 +110,13 @@ void Finish(std::uint32_t index)
 
 void Resume(std::uint32_t index)
 {
-    Slot& s = *S().slots[index];
+    RoutinesSlot& s = *SharedRoutines().slots[index];
     s.running = true;
     s.state.leaf.resume();
     s.running = false;
     if (s.root.done() || s.stopRequested) {
         if (s.root.done() && s.root.promise().failure) {
-            LogFailure(s, s.root.promise().failure);
+            RoutinesLogFailure(s, s.root.promise().failure);
         }
         Finish(index);
     }
@@ -132,9 +132,9 @@ bool WaitOver(const detail::RoutineWait& w)
     case Kind::Frame:
         return true;
     case Kind::Seconds:
-        return Time::time() >= w.deadline - TIME_SLACK;
+        return Time::time() >= w.deadline - ROUTINES_TIME_SLACK;
     case Kind::RealSeconds:
-        return Time::unscaledTime() >= w.deadline - TIME_SLACK;
+        return Time::unscaledTime() >= w.deadline - ROUTINES_TIME_SLACK;
     case Kind::Until:
         return w.test(w.predicate);
     case Kind::While:
@@ -154,16 +154,16 @@ RoutineHandle Routines::Start(Component& host, Routine routine, std::string name
         spdlog::error("Routine {} not started: {} is inactive", name.empty() ? "(unnamed)" : name, host.name());
         return {};
     }
-    Scheduler& sch = S();
+    Scheduler& sch = SharedRoutines();
     std::uint32_t index = 0;
     if (!sch.freeSlots.empty()) {
         index = sch.freeSlots.back();
         sch.freeSlots.pop_back();
     } else {
         index = static_cast<std::uint32_t>(sch.slots.size());
-        sch.slots.push_back(std::make_unique<Slot>());
+        sch.slots.push_back(std::make_unique<RoutinesSlot>());
     }
-    Slot& s = *sch.slots[index];
+    RoutinesSlot& s = *sch.slots[index];
     s.root = routine.Release();
     s.root.promise().state = &s.state;
     s.state.leaf = s.root;
@@ -185,9 +185,9 @@ void Routines::Stop(RoutineHandle handle)
 
 void Routines::Stop(const Component& host, std::string_view name)
 {
-    Scheduler& sch = S();
+    Scheduler& sch = SharedRoutines();
     for (std::uint32_t i = 0; i < sch.slots.size(); ++i) {
-        const Slot& s = *sch.slots[i];
+        const RoutinesSlot& s = *sch.slots[i];
         if (s.live && s.host.Get() == &host && s.name == name) {
             Finish(i);
         }
@@ -196,9 +196,9 @@ void Routines::Stop(const Component& host, std::string_view name)
 
 void Routines::StopAll(const Component& host)
 {
-    Scheduler& sch = S();
+    Scheduler& sch = SharedRoutines();
     for (std::uint32_t i = 0; i < sch.slots.size(); ++i) {
-        const Slot& s = *sch.slots[i];
+        const RoutinesSlot& s = *sch.slots[i];
         if (s.live && s.host.Get() == &host) {
             Finish(i);
         }
@@ -207,21 +207,21 @@ void Routines::StopAll(const Component& host)
 
 bool Routines::IsRunning(RoutineHandle handle)
 {
-    const Slot* s = Find(handle);
+    const RoutinesSlot* s = Find(handle);
     return s && HostActive(*s);
 }
 
 void Routines::Tick()
 {
-    Scheduler& sch = S();
+    Scheduler& sch = SharedRoutines();
     if (sch.ticking) {
         return;
     }
     sch.ticking = true;
     const std::size_t n = sch.order.size();
     for (std::size_t i = 0; i < n; ++i) {
-        const Entry e = sch.order[i];
-        Slot& s = *sch.slots[e.slot];
+        const RoutinesEntry e = sch.order[i];
+        RoutinesSlot& s = *sch.slots[e.slot];
         if (s.generation != e.generation || !s.live) {
             continue;
         }
@@ -233,7 +233,7 @@ void Routines::Tick()
         try {
             ready = WaitOver(s.state.wait);
         } catch (...) {
-            LogFailure(s, std::current_exception());
+            RoutinesLogFailure(s, std::current_exception());
             Finish(e.slot);
             continue;
         }
@@ -242,8 +242,8 @@ void Routines::Tick()
         }
     }
     std::size_t kept = 0;
-    for (const Entry& e : sch.order) {
-        const Slot& s = *sch.slots[e.slot];
+    for (const RoutinesEntry& e : sch.order) {
+        const RoutinesSlot& s = *sch.slots[e.slot];
         if (s.generation == e.generation && s.live) {
             sch.order[kept++] = e;
         }
@@ -255,7 +255,7 @@ void Routines::Tick()
 std::size_t Routines::Count()
 {
     std::size_t count = 0;
-    for (const auto& s : S().slots) {
+    for (const auto& s : SharedRoutines().slots) {
         if (s->live && HostActive(*s)) {
             ++count;
         }
@@ -265,7 +265,7 @@ std::size_t Routines::Count()
 
 void Routines::Reset()
 {
-    Scheduler& sch = S();
+    Scheduler& sch = SharedRoutines();
     bool inside = sch.ticking;
     for (const auto& s : sch.slots) {
         inside = inside || s->running;
@@ -279,7 +279,7 @@ void Routines::Reset()
         }
         return;
     }
-    std::vector<std::unique_ptr<Slot>> slots = std::move(sch.slots);
+    std::vector<std::unique_ptr<RoutinesSlot>> slots = std::move(sch.slots);
     sch.slots.clear();
     sch.freeSlots.clear();
     sch.order.clear();

@@ -9,7 +9,7 @@ namespace eng {
 namespace {
 
 // Frame times are floats: steps that add up to a loop's length land on its end despite rounding.
-constexpr double TIME_SLACK = 1e-5;
+constexpr double TWEEN_TIME_SLACK = 1e-5;
 
 }  // namespace
 
@@ -37,7 +37,7 @@ double Tween::Snap(double elapsed) const
     const double d = m_loopDuration;
     if (d > 0.0) {
         const double k = std::round(elapsed / d);
-        if (std::abs(elapsed - k * d) < TIME_SLACK) {
+        if (std::abs(elapsed - k * d) < TWEEN_TIME_SLACK) {
             elapsed = k * d;
         }
     }
@@ -89,7 +89,7 @@ void Tween::Advance(double dt)
     }
     if (m_elapsedDelay < delay) {
         m_elapsedDelay += dt;
-        if (m_elapsedDelay < delay - TIME_SLACK) {
+        if (m_elapsedDelay < delay - TWEEN_TIME_SLACK) {
             return;
         }
         dt = std::max(0.0, m_elapsedDelay - delay);

@@ -14,45 +14,45 @@
 namespace eng {
 namespace {
 
-struct Slot {
+struct TweensSlot {
     std::unique_ptr<Tween> tween;
     std::uint32_t generation = 1;
 };
 
-struct Entry {
+struct TweensEntry {
     std::uint32_t slot;
     std::uint32_t generation;
 };
 
-struct Registry {
-    std::vector<Slot> slots;
+struct TweensRegistry {
+    std::vector<TweensSlot> slots;
     std::vector<std::uint32_t> freeSlots;
-    std::vector<Entry> active;  // top-level tweens in the order made
+    std::vector<TweensEntry> active;  // top-level tweens in the order made
     std::vector<std::uint32_t> dead;  // top-level tweens to free once no callback runs
     int callbackDepth = 0;
     bool ticking = false;
 };
 
-Registry& R()
+TweensRegistry& SharedTweens()
 {
-    static Registry registry;
+    static TweensRegistry registry;
     return registry;
 }
 
-Tween* Live(const Entry& e)
+Tween* TweensLive(const TweensEntry& e)
 {
-    Registry& r = R();
+    TweensRegistry& r = SharedTweens();
     if (e.slot >= r.slots.size()) {
         return nullptr;
     }
-    Slot& s = r.slots[e.slot];
+    TweensSlot& s = r.slots[e.slot];
     Tween* t = s.generation == e.generation ? s.tween.get() : nullptr;
     return t && !t->dead() && !t->nested() ? t : nullptr;
 }
 
 void ReleaseSlot(std::uint32_t index)
 {
-    Registry& r = R();
+    TweensRegistry& r = SharedTweens();
     if (index >= r.slots.size() || !r.slots[index].tween) {
         return;
     }
@@ -66,7 +66,7 @@ void ReleaseSlot(std::uint32_t index)
 
 void ReleaseDead()
 {
-    Registry& r = R();
+    TweensRegistry& r = SharedTweens();
     while (!r.dead.empty()) {
         const std::uint32_t index = r.dead.back();
         r.dead.pop_back();
@@ -78,11 +78,11 @@ void ReleaseDead()
 template <class Fn>
 int ForEachTopLevel(Fn&& fn)
 {
-    Registry& r = R();
+    TweensRegistry& r = SharedTweens();
     int count = 0;
     const std::size_t n = r.active.size();
     for (std::size_t i = 0; i < n; ++i) {
-        if (Tween* t = Live(r.active[i])) {
+        if (Tween* t = TweensLive(r.active[i])) {
             count += fn(*t) ? 1 : 0;
         }
     }
@@ -91,11 +91,11 @@ int ForEachTopLevel(Fn&& fn)
 
 }  // namespace
 
-Tweens::CallbackScope::CallbackScope() { ++R().callbackDepth; }
+Tweens::CallbackScope::CallbackScope() { ++SharedTweens().callbackDepth; }
 
 Tweens::CallbackScope::~CallbackScope()
 {
-    Registry& r = R();
+    TweensRegistry& r = SharedTweens();
     if (r.callbackDepth > 0 && --r.callbackDepth == 0) {
         ReleaseDead();
     }
@@ -103,7 +103,7 @@ Tweens::CallbackScope::~CallbackScope()
 
 TweenHandle Tweens::Add(std::unique_ptr<Tween> tween)
 {
-    Registry& r = R();
+    TweensRegistry& r = SharedTweens();
     std::uint32_t index = 0;
     if (!r.freeSlots.empty()) {
         index = r.freeSlots.back();
@@ -112,7 +112,7 @@ TweenHandle Tweens::Add(std::unique_ptr<Tween> tween)
         index = static_cast<std::uint32_t>(r.slots.size());
         r.slots.emplace_back();
     }
-    Slot& s = r.slots[index];
+    TweensSlot& s = r.slots[index];
     tween->slot = index;
     tween->generation = s.generation;
     s.tween = std::move(tween);
@@ -122,11 +122,11 @@ TweenHandle Tweens::Add(std::unique_ptr<Tween> tween)
 
 Tween* Tweens::Resolve(TweenHandle handle)
 {
-    Registry& r = R();
+    TweensRegistry& r = SharedTweens();
     if (handle.m_generation == 0 || handle.m_slot >= r.slots.size()) {
         return nullptr;
     }
-    Slot& s = r.slots[handle.m_slot];
+    TweensSlot& s = r.slots[handle.m_slot];
     return s.generation == handle.m_generation ? s.tween.get() : nullptr;
 }
 
@@ -134,7 +134,7 @@ TweenHandle Tweens::HandleOf(const Tween& tween) { return TweenHandle(tween.slot
 
 void Tweens::NoteDead(Tween& tween)
 {
-    Registry& r = R();
+    TweensRegistry& r = SharedTweens();
     r.dead.push_back(tween.slot);
     if (r.callbackDepth == 0) {
         ReleaseDead();
@@ -384,7 +384,7 @@ void Tweens::PlayAll()
 
 void Tweens::Tick()
 {
-    Registry& r = R();
+    TweensRegistry& r = SharedTweens();
     if (r.ticking) {
         return;
     }
@@ -395,13 +395,13 @@ void Tweens::Tick()
         const double real = Time::unscaledDeltaTime();
         const std::size_t n = r.active.size();
         for (std::size_t i = 0; i < n && i < r.active.size(); ++i) {
-            if (Tween* t = Live(r.active[i])) {
+            if (Tween* t = TweensLive(r.active[i])) {
                 t->Advance(t->unscaled ? real : scaled);
             }
         }
         std::size_t kept = 0;
         for (std::size_t i = 0; i < r.active.size(); ++i) {
-            if (Live(r.active[i])) {
+            if (TweensLive(r.active[i])) {
                 r.active[kept++] = r.active[i];
             }
         }
@@ -413,15 +413,15 @@ void Tweens::Tick()
 std::size_t Tweens::ActiveCount()
 {
     std::size_t count = 0;
-    for (const Entry& e : R().active) {
-        count += Live(e) ? 1 : 0;
+    for (const TweensEntry& e : SharedTweens().active) {
+        count += TweensLive(e) ? 1 : 0;
     }
     return count;
 }
 
 void Tweens::Reset()
 {
-    Registry& r = R();
+    TweensRegistry& r = SharedTweens();
     if (r.callbackDepth > 0) {
         // Called from a callback: the tween running it must outlive this call.
         ForEachTopLevel([](Tween& t) {
@@ -430,7 +430,7 @@ void Tweens::Reset()
         });
         return;
     }
-    std::vector<Slot> slots = std::move(r.slots);
+    std::vector<TweensSlot> slots = std::move(r.slots);
     r.slots.clear();
     r.freeSlots.clear();
     r.active.clear();

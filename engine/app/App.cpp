@@ -27,7 +27,7 @@ struct Hook {
     std::function<void()> run;
 };
 
-struct State {
+struct AppState {
     AppConfig config;
     bool running = false;
     bool quitRequested = false;
@@ -40,9 +40,9 @@ struct State {
     std::vector<std::filesystem::path> screenshots;
 };
 
-State& S()
+AppState& SharedApp()
 {
-    static State state;
+    static AppState state;
     return state;
 }
 
@@ -72,7 +72,7 @@ void RunHooks(std::vector<Hook>& hooks)
 
 bool App::Init(const AppConfig& config)
 {
-    State& s = S();
+    AppState& s = SharedApp();
     s.config = config;
     const auto level = Log::ParseLevel(config.logLevel).value_or(spdlog::level::info);
     const std::filesystem::path dataDir =
@@ -93,7 +93,7 @@ bool App::Init(const AppConfig& config)
 
 bool App::Frame()
 {
-    State& s = S();
+    AppState& s = SharedApp();
     if (!s.running) {
         return false;
     }
@@ -168,7 +168,7 @@ void App::Simulate()
 
 void App::Quit()
 {
-    State& s = S();
+    AppState& s = SharedApp();
     if (!s.quitDelivered) {
         s.quitDelivered = true;
         World::Get().BroadcastQuit();
@@ -179,7 +179,7 @@ void App::Quit()
 
 void App::Shutdown()
 {
-    State& s = S();
+    AppState& s = SharedApp();
     if (s.running) {
         Quit();
     }
@@ -198,20 +198,20 @@ void App::Shutdown()
 
 void App::RequestQuit(int exitCode)
 {
-    State& s = S();
+    AppState& s = SharedApp();
     s.quitRequested = true;
     if (exitCode != 0) {
         s.exitCode = exitCode;
     }
 }
 
-bool App::QuitRequested() { return S().quitRequested; }
+bool App::QuitRequested() { return SharedApp().quitRequested; }
 
-int App::ExitCode() { return S().exitCode; }
+int App::ExitCode() { return SharedApp().exitCode; }
 
 int App::AddInputDriver(std::function<void()> driver)
 {
-    State& s = S();
+    AppState& s = SharedApp();
     const int id = s.nextHookId++;
     s.inputDrivers.push_back({id, 0, std::move(driver)});
     return id;
@@ -219,7 +219,7 @@ int App::AddInputDriver(std::function<void()> driver)
 
 int App::AddRenderPass(int order, std::function<void()> pass)
 {
-    State& s = S();
+    AppState& s = SharedApp();
     const int id = s.nextHookId++;
     s.renderPasses.push_back({id, order, std::move(pass)});
     return id;
@@ -227,7 +227,7 @@ int App::AddRenderPass(int order, std::function<void()> pass)
 
 void App::Remove(int hookId)
 {
-    State& s = S();
+    AppState& s = SharedApp();
     auto drop = [hookId](std::vector<Hook>& v) {
         for (Hook& h : v) {
             if (h.id == hookId) {
@@ -242,8 +242,8 @@ void App::Remove(int hookId)
     drop(s.renderPasses);
 }
 
-void App::RequestScreenshot(std::filesystem::path file) { S().screenshots.push_back(std::move(file)); }
+void App::RequestScreenshot(std::filesystem::path file) { SharedApp().screenshots.push_back(std::move(file)); }
 
-const AppConfig& App::config() { return S().config; }
+const AppConfig& App::config() { return SharedApp().config; }
 
 }  // namespace eng

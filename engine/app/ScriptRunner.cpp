@@ -34,7 +34,7 @@ struct RunnerState {
     Ref<GameObject> host;
 };
 
-RunnerState& R()
+RunnerState& SharedScriptRunner()
 {
     static RunnerState state;
     return state;
@@ -61,7 +61,7 @@ Routine Tap(glm::vec2 pos)
 
 void RegisterBuiltins()
 {
-    RunnerState& r = R();
+    RunnerState& r = SharedScriptRunner();
     if (r.builtinsRegistered) {
         return;
     }
@@ -168,7 +168,7 @@ void RegisterBuiltins()
 
 Routine RunAll(std::vector<ScriptRunner::Command> commands, bool quitWhenDone)
 {
-    RunnerState& r = R();
+    RunnerState& r = SharedScriptRunner();
     for (const ScriptRunner::Command& c : commands) {
         const auto it = r.verbs.find(c.verb);
         if (it == r.verbs.end()) {
@@ -192,13 +192,13 @@ Routine RunAll(std::vector<ScriptRunner::Command> commands, bool quitWhenDone)
 void ScriptRunner::RegisterVerb(const std::string& name, Verb verb)
 {
     RegisterBuiltins();
-    R().verbs[name] = std::move(verb);
+    SharedScriptRunner().verbs[name] = std::move(verb);
 }
 
 bool ScriptRunner::HasVerb(const std::string& name)
 {
     RegisterBuiltins();
-    return R().verbs.count(name) > 0;
+    return SharedScriptRunner().verbs.count(name) > 0;
 }
 
 std::optional<double> ScriptRunner::Number(const std::string& text)
@@ -260,8 +260,8 @@ std::optional<std::string> ScriptRunner::Parse(const std::string& text, const st
         for (std::string w; words >> w;) {
             c.args.push_back(w);
         }
-        const auto it = R().verbs.find(c.verb);
-        if (it == R().verbs.end()) {
+        const auto it = SharedScriptRunner().verbs.find(c.verb);
+        if (it == SharedScriptRunner().verbs.end()) {
             return fmt::format("{}:{}: unknown command \"{}\"", source, number, c.verb);
         }
         const Verb& v = it->second;
@@ -300,7 +300,7 @@ std::optional<std::string> ScriptRunner::Load(const std::filesystem::path& file,
 
 void ScriptRunner::Start(std::vector<Command> commands, bool quitWhenDone)
 {
-    RunnerState& r = R();
+    RunnerState& r = SharedScriptRunner();
     if (!r.host) {
         GameObject* host = GameObject::Create("ScriptRunner");
         host->hideFlags = HideFlags::HideAndDontSave;
@@ -313,13 +313,13 @@ void ScriptRunner::Start(std::vector<Command> commands, bool quitWhenDone)
     Routines::Start(*r.host->GetComponent<ScriptHost>(), RunAll(std::move(commands), quitWhenDone), "script");
 }
 
-bool ScriptRunner::Running() { return R().running; }
+bool ScriptRunner::Running() { return SharedScriptRunner().running; }
 
-bool ScriptRunner::Failed() { return R().failed; }
+bool ScriptRunner::Failed() { return SharedScriptRunner().failed; }
 
 void ScriptRunner::Fail(const Command& command, const std::string& message)
 {
-    RunnerState& r = R();
+    RunnerState& r = SharedScriptRunner();
     r.failed = true;
     spdlog::error("script line {} ({}): {}", command.line, command.verb, message);
     App::RequestQuit(3);

@@ -23,23 +23,23 @@ enum class OutputState { Untried, Open, Failed };
 constexpr int DEFAULT_BYTES_PER_SECOND = Audio::FREQUENCY * Audio::OUTPUT_CHANNELS * 2;
 
 // Plain data: components ending at process exit may still ask after it.
-struct State {
+struct AudioState {
     OutputState state = OutputState::Untried;
     bool noDevice = false;  // the real device failed once: later openings go straight to the dummy driver
     std::array<char, 32> driver{};
     int bytesPerSecond = DEFAULT_BYTES_PER_SECOND;
 };
 
-State& S()
+AudioState& SharedAudio()
 {
-    static State state;
+    static AudioState state;
     return state;
 }
 
 // SDL_Quit (the platform shutting down) takes the audio subsystem with it; the mixer must then forget its device.
 void NoticeLostSubsystem()
 {
-    State& s = S();
+    AudioState& s = SharedAudio();
     if (s.state == OutputState::Open && SDL_WasInit(SDL_INIT_AUDIO) == 0) {
         Mix_CloseAudio();
         s.state = OutputState::Untried;
@@ -73,7 +73,7 @@ bool OpenOn(const char* forcedDriver, std::string& error)
 bool Audio::Init()
 {
     NoticeLostSubsystem();
-    State& s = S();
+    AudioState& s = SharedAudio();
     if (s.state != OutputState::Untried) {
         return s.state == OutputState::Open;
     }
@@ -112,14 +112,14 @@ bool Audio::Init()
 bool Audio::IsOpen()
 {
     NoticeLostSubsystem();
-    return S().state == OutputState::Open;
+    return SharedAudio().state == OutputState::Open;
 }
 
-std::string_view Audio::DriverName() { return S().driver.data(); }
+std::string_view Audio::DriverName() { return SharedAudio().driver.data(); }
 
 void Audio::Shutdown()
 {
-    State& s = S();
+    AudioState& s = SharedAudio();
     if (IsOpen()) {
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
@@ -142,6 +142,6 @@ int Audio::ToMixerVolume(float volume)
     return static_cast<int>(std::lround(clamped * MIX_MAX_VOLUME));
 }
 
-int Audio::BytesPerSecond() { return S().bytesPerSecond; }
+int Audio::BytesPerSecond() { return SharedAudio().bytesPerSecond; }
 
 }  // namespace eng

@@ -11,7 +11,7 @@ namespace eng {
 
 namespace {
 
-std::map<std::filesystem::path, std::shared_ptr<const AudioClip>>& Cache()
+std::map<std::filesystem::path, std::shared_ptr<const AudioClip>>& AudioClipCache()
 {
     static std::map<std::filesystem::path, std::shared_ptr<const AudioClip>> cache;
     return cache;
@@ -27,7 +27,7 @@ AudioClip::~AudioClip() = default;
 
 std::shared_ptr<const AudioClip> AudioClip::Load(const std::filesystem::path& file)
 {
-    auto& cache = Cache();
+    auto& cache = AudioClipCache();
     if (const auto found = cache.find(file); found != cache.end()) {
         return found->second;
     }
@@ -45,7 +45,7 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::filesystem::path& fi
     return clip;
 }
 
-void AudioClip::ClearCache() { Cache().clear(); }
+void AudioClip::ClearCache() { AudioClipCache().clear(); }
 
 double AudioClip::Length() const
 {

@@ -11,7 +11,7 @@ namespace eng {
 
 namespace {
 
-std::map<std::filesystem::path, std::shared_ptr<const MusicTrack>>& Cache()
+std::map<std::filesystem::path, std::shared_ptr<const MusicTrack>>& MusicTrackCache()
 {
     static std::map<std::filesystem::path, std::shared_ptr<const MusicTrack>> cache;
     return cache;
@@ -27,7 +27,7 @@ MusicTrack::~MusicTrack() = default;
 
 std::shared_ptr<const MusicTrack> MusicTrack::Load(const std::filesystem::path& file)
 {
-    auto& cache = Cache();
+    auto& cache = MusicTrackCache();
     if (const auto found = cache.find(file); found != cache.end()) {
         return found->second;
     }
@@ -45,7 +45,7 @@ std::shared_ptr<const MusicTrack> MusicTrack::Load(const std::filesystem::path& 
     return track;
 }
 
-void MusicTrack::ClearCache() { Cache().clear(); }
+void MusicTrack::ClearCache() { MusicTrackCache().clear(); }
 
 double MusicTrack::Length() const
 {

@@ -18,7 +18,7 @@ namespace {
 
 using JsonPtr = std::shared_ptr<const nlohmann::json>;
 
-std::map<std::string, JsonPtr, std::less<>>& Cache()
+std::map<std::string, JsonPtr, std::less<>>& PrefabCache()
 {
     static std::map<std::string, JsonPtr, std::less<>> cache;
     return cache;
@@ -33,7 +33,7 @@ std::string TextOr(const nlohmann::json& node, const char* key, std::string fall
 
 float NumberOr(const nlohmann::json& v, float fallback) { return v.is_number() ? v.get<float>() : fallback; }
 
-glm::vec3 ReadVec3(const nlohmann::json& v, glm::vec3 fallback)
+glm::vec3 PrefabReadVec3(const nlohmann::json& v, glm::vec3 fallback)
 {
     if (v.is_number()) {
         const float s = v.get<float>();
@@ -49,16 +49,16 @@ void ApplyPose(const nlohmann::json& node, GameObject& object)
 {
     Transform& t = object.transform();
     if (const auto it = node.find("position"); it != node.end()) {
-        t.SetLocalPosition(ReadVec3(*it, glm::vec3(0.0f)));
+        t.SetLocalPosition(PrefabReadVec3(*it, glm::vec3(0.0f)));
     }
     if (const auto it = node.find("quaternion"); it != node.end() && it->is_array() && it->size() == 4) {
         const auto& q = *it;
         t.SetLocalRotation(glm::quat(NumberOr(q[3], 1.0f), NumberOr(q[0], 0.0f), NumberOr(q[1], 0.0f), NumberOr(q[2], 0.0f)));
     } else if (const auto rot = node.find("rotation"); rot != node.end()) {
-        t.SetLocalEulerAngles(ReadVec3(*rot, glm::vec3(0.0f)));
+        t.SetLocalEulerAngles(PrefabReadVec3(*rot, glm::vec3(0.0f)));
     }
     if (const auto it = node.find("scale"); it != node.end()) {
-        t.SetLocalScale(ReadVec3(*it, glm::vec3(1.0f)));
+        t.SetLocalScale(PrefabReadVec3(*it, glm::vec3(1.0f)));
     }
 }
 
@@ -152,7 +152,7 @@ GameObject* Build(const JsonPtr& node, Transform* parent, Scene* scene, std::str
 
 JsonPtr Prefab::Load(std::string_view path)
 {
-    auto& cache = Cache();
+    auto& cache = PrefabCache();
     if (const auto it = cache.find(path); it != cache.end()) {
         return it->second;
     }
@@ -198,11 +198,11 @@ GameObject* Prefab::Instantiate(const JsonPtr& node, Transform* parent, bool awa
 
 JsonPtr Prefab::Cached(std::string_view path)
 {
-    const auto& cache = Cache();
+    const auto& cache = PrefabCache();
     const auto it = cache.find(path);
     return it != cache.end() ? it->second : nullptr;
 }
 
-void Prefab::ClearCache() { Cache().clear(); }
+void Prefab::ClearCache() { PrefabCache().clear(); }
 
 }  // namespace eng

@@ -13,7 +13,7 @@ ENG_REGISTER_COMPONENT(BoxCollider)
 
 namespace {
 
-glm::vec3 ReadVec3(const nlohmann::json& s, const char* key, const glm::vec3& fallback)
+glm::vec3 BoxColliderReadVec3(const nlohmann::json& s, const char* key, const glm::vec3& fallback)
 {
     const auto it = s.find(key);
     if (it != s.end() && it->is_array() && it->size() == 3) {
@@ -38,8 +38,8 @@ void BoxCollider::SetSize(const glm::vec3& size)
 
 void BoxCollider::Load(const nlohmann::json& s)
 {
-    m_center = ReadVec3(s, "center", m_center);
-    m_size = glm::abs(ReadVec3(s, "size", m_size));
+    m_center = BoxColliderReadVec3(s, "center", m_center);
+    m_size = glm::abs(BoxColliderReadVec3(s, "size", m_size));
 }
 
 Bounds BoxCollider::UpdateWorldShape() const

@@ -17,7 +17,7 @@ struct Watch {
     unsigned version;
 };
 
-struct State {
+struct PhysicsState {
     std::vector<Collider*> colliders;
     std::vector<Watch> watches;  // one per collider
     std::vector<Bounds> boxes;  // as binned, one per collider
@@ -30,9 +30,9 @@ struct State {
     std::vector<RaycastHit> hits;
 };
 
-State& S()
+PhysicsState& SharedPhysics()
 {
-    static State s;
+    static PhysicsState s;
     return s;
 }
 
@@ -48,7 +48,7 @@ bool SameBox(const Bounds& a, const Bounds& b) { return a.center == b.center && 
 
 void Physics::SyncTransforms()
 {
-    State& s = S();
+    PhysicsState& s = SharedPhysics();
     s.syncedFrame = Time::frameCount();
     s.syncedChanges = Transform::changeCount();
     for (std::size_t i = 0; i < s.colliders.size(); ++i) {
@@ -72,9 +72,9 @@ void Physics::SyncTransforms()
 
 namespace {
 
-void Prepare()
+void PhysicsPrepare()
 {
-    State& s = S();
+    PhysicsState& s = SharedPhysics();
     const bool moved = s.autoSync ? Transform::changeCount() != s.syncedChanges : s.syncedFrame != Time::frameCount();
     if (moved || s.gridDirty) {
         Physics::SyncTransforms();
@@ -86,7 +86,7 @@ void Prepare()
 
 bool Physics::TestOnce(int index, const Ray& ray, float maxDistance, std::uint32_t layerMask, RaycastHit& hit)
 {
-    State& s = S();
+    PhysicsState& s = SharedPhysics();
     Collider& c = *s.colliders[static_cast<std::size_t>(index)];
     if (c.m_queryStamp == s.stamp) {
         return false;
@@ -97,10 +97,10 @@ bool Physics::TestOnce(int index, const Ray& ray, float maxDistance, std::uint32
 
 std::optional<RaycastHit> Physics::Raycast(const Ray& ray, float maxDistance, std::uint32_t layerMask)
 {
-    Prepare();
+    PhysicsPrepare();
     std::optional<RaycastHit> best;
     float bestDistance = maxDistance;
-    S().grid.Cast(
+    SharedPhysics().grid.Cast(
         ray, maxDistance,
         [&](int index) {
             RaycastHit hit;
@@ -115,9 +115,9 @@ std::optional<RaycastHit> Physics::Raycast(const Ray& ray, float maxDistance, st
 
 std::vector<RaycastHit> Physics::RaycastAll(const Ray& ray, float maxDistance, std::uint32_t layerMask)
 {
-    Prepare();
+    PhysicsPrepare();
     std::vector<RaycastHit> hits;
-    S().grid.Cast(
+    SharedPhysics().grid.Cast(
         ray, maxDistance,
         [&](int index) {
             RaycastHit hit;
@@ -137,8 +137,8 @@ int Physics::RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, floa
     if (results.empty()) {
         return 0;
     }
-    Prepare();
-    State& s = S();
+    PhysicsPrepare();
+    PhysicsState& s = SharedPhysics();
     s.hits.clear();
     s.grid.Cast(
         ray, maxDistance,
@@ -156,15 +156,15 @@ int Physics::RaycastNonAlloc(const Ray& ray, std::span<RaycastHit> results, floa
     return static_cast<int>(n);
 }
 
-bool Physics::autoSyncTransforms() { return S().autoSync; }
+bool Physics::autoSyncTransforms() { return SharedPhysics().autoSync; }
 
-void Physics::SetAutoSyncTransforms(bool on) { S().autoSync = on; }
+void Physics::SetAutoSyncTransforms(bool on) { SharedPhysics().autoSync = on; }
 
-int Physics::colliderCount() { return static_cast<int>(S().colliders.size()); }
+int Physics::colliderCount() { return static_cast<int>(SharedPhysics().colliders.size()); }
 
 void Physics::Register(Collider& c)
 {
-    State& s = S();
+    PhysicsState& s = SharedPhysics();
     if (c.m_slot >= 0) {
         return;
     }
@@ -179,7 +179,7 @@ void Physics::Register(Collider& c)
 
 void Physics::Unregister(Collider& c)
 {
-    State& s = S();
+    PhysicsState& s = SharedPhysics();
     if (c.m_slot < 0) {
         return;
     }
@@ -199,8 +199,8 @@ void Physics::ShapeChanged(Collider& c)
 {
     if (c.m_slot >= 0) {
         // Out of step with the transform, so the next sync refreshes this one.
-        S().watches[static_cast<std::size_t>(c.m_slot)].version -= 1;
-        S().gridDirty = true;
+        SharedPhysics().watches[static_cast<std::size_t>(c.m_slot)].version -= 1;
+        SharedPhysics().gridDirty = true;
     }
 }
 

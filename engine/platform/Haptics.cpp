@@ -26,21 +26,21 @@ struct PadCloser {
     void operator()(SDL_GameController* c) const { SDL_GameControllerClose(c); }
 };
 
-struct Pending {
+struct HapticsPending {
     double at;
     HapticPulse pulse;
 };
 
-struct State {
+struct HapticsState {
     bool useDevices = true;
     bool probed = false;
     bool subsystems = false;
     std::unique_ptr<SDL_Haptic, HapticCloser> haptic;
     std::unique_ptr<SDL_GameController, PadCloser> pad;
     std::deque<HapticEvent> recorded;
-    std::vector<Pending> pending;
+    std::vector<HapticsPending> pending;
 
-    ~State()
+    ~HapticsState()
     {
         // Process exit: SDL may already be gone, hand nothing back to it.
         static_cast<void>(haptic.release());
@@ -50,16 +50,16 @@ struct State {
     bool HasDevice() const { return haptic || pad; }
 };
 
-State& S()
+HapticsState& SharedHaptics()
 {
-    static State state;
+    static HapticsState state;
     return state;
 }
 
 // SDL_Quit (the platform shutting down) closes every device behind our back.
 void NoticeLostSubsystems()
 {
-    State& s = S();
+    HapticsState& s = SharedHaptics();
     if (s.subsystems && SDL_WasInit(SDL_INIT_HAPTIC) == 0) {
         static_cast<void>(s.haptic.release());
         static_cast<void>(s.pad.release());
@@ -71,7 +71,7 @@ void NoticeLostSubsystems()
 
 void Probe()
 {
-    State& s = S();
+    HapticsState& s = SharedHaptics();
     NoticeLostSubsystems();
     if (s.probed) {
         return;
@@ -119,7 +119,7 @@ Uint16 MotorStrength(float amplitude, float share)
 // True when a device took it.
 bool Rumble(float amplitude, float frequency, float seconds)
 {
-    State& s = S();
+    HapticsState& s = SharedHaptics();
     if (!s.HasDevice()) {
         return false;
     }
@@ -141,7 +141,7 @@ bool Rumble(float amplitude, float frequency, float seconds)
 
 void Record(HapticEvent event)
 {
-    State& s = S();
+    HapticsState& s = SharedHaptics();
     spdlog::debug("haptic: {} amplitude {:.2f} frequency {:.2f} for {:.2f} s{}", Haptics::KindName(event.kind),
                   event.amplitude, event.frequency, event.seconds, event.delivered ? "" : " (no device)");
     s.recorded.push_back(event);
@@ -169,7 +169,7 @@ void Haptics::PlayWarning()
     if (delivered) {
         const double now = Platform::RealTime();
         for (std::size_t i = 1; i < WARNING.size(); ++i) {
-            S().pending.push_back({now + WARNING[i].start, WARNING[i]});
+            SharedHaptics().pending.push_back({now + WARNING[i].start, WARNING[i]});
         }
     }
     float peak = 0.0f;
@@ -185,7 +185,7 @@ std::span<const HapticPulse> Haptics::WarningPattern() { return WARNING; }
 
 void Haptics::Update()
 {
-    State& s = S();
+    HapticsState& s = SharedHaptics();
     NoticeLostSubsystems();
     if (s.pending.empty()) {
         return;
@@ -205,7 +205,7 @@ void Haptics::Update()
 
 void Haptics::SetUseDevices(bool use)
 {
-    State& s = S();
+    HapticsState& s = SharedHaptics();
     if (s.useDevices != use) {
         s.useDevices = use;
         Shutdown();
@@ -215,16 +215,16 @@ void Haptics::SetUseDevices(bool use)
 bool Haptics::HasDevice()
 {
     Probe();
-    return S().HasDevice();
+    return SharedHaptics().HasDevice();
 }
 
-const std::deque<HapticEvent>& Haptics::Recorded() { return S().recorded; }
+const std::deque<HapticEvent>& Haptics::Recorded() { return SharedHaptics().recorded; }
 
-void Haptics::ClearRecorded() { S().recorded.clear(); }
+void Haptics::ClearRecorded() { SharedHaptics().recorded.clear(); }
 
 void Haptics::Shutdown()
 {
-    State& s = S();
+    HapticsState& s = SharedHaptics();
     NoticeLostSubsystems();
     s.haptic.reset();
     s.pad.reset();

@@ -28,7 +28,7 @@ struct TouchSlot {
     bool cancelPending = false;
 };
 
-struct State {
+struct InputState {
     std::array<bool, Input::MOUSE_BUTTONS> held{};
     std::array<bool, Input::MOUSE_BUTTONS> down{};
     std::array<bool, Input::MOUSE_BUTTONS> up{};
@@ -41,9 +41,9 @@ struct State {
     std::vector<SDL_Keycode> keysDown;
 };
 
-State& S()
+InputState& SharedInput()
 {
-    static State state;
+    static InputState state;
     return state;
 }
 
@@ -90,14 +90,14 @@ glm::vec2 FingerToScreen(float nx, float ny)
     return {nx * size.x, size.y - ny * size.y};
 }
 
-bool Live(const TouchSlot& t) { return t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled; }
+bool InputLive(const TouchSlot& t) { return t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled; }
 
 TouchSlot* FindLive(SDL_FingerID id)
 {
-    State& s = S();
+    InputState& s = SharedInput();
     for (int i = 0; i < s.touchCount; ++i) {
         TouchSlot& t = s.touches[static_cast<std::size_t>(i)];
-        if (t.sdlId == id && Live(t) && !t.liftPending) {
+        if (t.sdlId == id && InputLive(t) && !t.liftPending) {
             return &t;
         }
     }
@@ -106,7 +106,7 @@ TouchSlot* FindLive(SDL_FingerID id)
 
 int LowestFreeFingerId()
 {
-    const State& s = S();
+    const InputState& s = SharedInput();
     for (int id = 0;; ++id) {
         bool taken = false;
         for (int i = 0; i < s.touchCount && !taken; ++i) {
@@ -128,21 +128,21 @@ void Push(SDL_Event& e)
 
 }  // namespace
 
-bool Input::GetMouseButtonDown(int button) { return ValidButton(button) && S().down[static_cast<std::size_t>(button)]; }
+bool Input::GetMouseButtonDown(int button) { return ValidButton(button) && SharedInput().down[static_cast<std::size_t>(button)]; }
 
-bool Input::GetMouseButton(int button) { return ValidButton(button) && S().held[static_cast<std::size_t>(button)]; }
+bool Input::GetMouseButton(int button) { return ValidButton(button) && SharedInput().held[static_cast<std::size_t>(button)]; }
 
-bool Input::GetMouseButtonUp(int button) { return ValidButton(button) && S().up[static_cast<std::size_t>(button)]; }
+bool Input::GetMouseButtonUp(int button) { return ValidButton(button) && SharedInput().up[static_cast<std::size_t>(button)]; }
 
-glm::vec2 Input::MousePosition() { return S().mouse; }
+glm::vec2 Input::MousePosition() { return SharedInput().mouse; }
 
-glm::vec2 Input::MouseScrollDelta() { return S().wheel; }
+glm::vec2 Input::MouseScrollDelta() { return SharedInput().wheel; }
 
-int Input::TouchCount() { return S().touchCount; }
+int Input::TouchCount() { return SharedInput().touchCount; }
 
 Touch Input::GetTouch(int index)
 {
-    const State& s = S();
+    const InputState& s = SharedInput();
     if (index < 0 || index >= s.touchCount) {
         return Touch{};
     }
@@ -154,13 +154,13 @@ bool Input::IsMobilePlatform() { return Platform::IsMobile(); }
 
 bool Input::GetKeyDown(SDL_Keycode key)
 {
-    const auto& keys = S().keysDown;
+    const auto& keys = SharedInput().keysDown;
     return std::find(keys.begin(), keys.end(), key) != keys.end();
 }
 
 void Input::BeginFrame()
 {
-    State& s = S();
+    InputState& s = SharedInput();
     s.down.fill(false);
     s.up.fill(false);
     for (std::size_t b = 0; b < s.upPending.size(); ++b) {
@@ -176,7 +176,7 @@ void Input::BeginFrame()
     int kept = 0;
     for (int i = 0; i < s.touchCount; ++i) {
         TouchSlot t = s.touches[static_cast<std::size_t>(i)];
-        if (!Live(t)) {
+        if (!InputLive(t)) {
             continue;
         }
         if (t.liftPending) {
@@ -193,7 +193,7 @@ void Input::BeginFrame()
 
 void Input::HandleEvent(const SDL_Event& e)
 {
-    State& s = S();
+    InputState& s = SharedInput();
     switch (e.type) {
     case SDL_MOUSEBUTTONDOWN: {
         s.mouse = WindowToScreen(e.button.x, e.button.y);
@@ -272,10 +272,10 @@ void Input::HandleEvent(const SDL_Event& e)
 
 void Input::CancelTouches()
 {
-    State& s = S();
+    InputState& s = SharedInput();
     for (int i = 0; i < s.touchCount; ++i) {
         TouchSlot& t = s.touches[static_cast<std::size_t>(i)];
-        if (!Live(t)) {
+        if (!InputLive(t)) {
             continue;
         }
         if (t.phase == TouchPhase::Began) {
@@ -287,7 +287,7 @@ void Input::CancelTouches()
     }
 }
 
-void Input::Reset() { S() = State{}; }
+void Input::Reset() { SharedInput() = InputState{}; }
 
 void Input::SimulateMouseButton(glm::vec2 screenPos, bool down, int button)
 {
@@ -310,10 +310,10 @@ void Input::SimulateMouseButton(glm::vec2 screenPos, bool down, int button)
 void Input::SimulateMouseMove(glm::vec2 screenPos)
 {
     const glm::ivec2 win = ScreenToWindow(screenPos);
-    const glm::ivec2 from = ScreenToWindow(S().mouse);
+    const glm::ivec2 from = ScreenToWindow(SharedInput().mouse);
     Uint32 buttons = 0;
     for (int b = 0; b < MOUSE_BUTTONS; ++b) {
-        if (S().held[static_cast<std::size_t>(b)]) {
+        if (SharedInput().held[static_cast<std::size_t>(b)]) {
             buttons |= SDL_BUTTON(ToSdlButton(b));
         }
     }

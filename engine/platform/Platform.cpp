@@ -14,6 +14,7 @@
 
 #include "engine/platform/Input.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SurfacePtr.h"
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -30,22 +31,18 @@ constexpr glm::ivec2 FALLBACK_WINDOW{450, 800};
 struct WindowDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
 };
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-
-struct State {
+struct PlatformState {
     bool initialised = false;
     bool headless = false;
     bool focused = true;
     std::unique_ptr<SDL_Window, WindowDeleter> window;
-    std::unique_ptr<SDL_Surface, SurfaceDeleter> target;  // what a headless run renders into
+    SurfacePtr target;  // what a headless run renders into
     fs::path dataDir;
     std::string langOverride;
     std::array<int, 4> insets{};
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
-    ~State()
+    ~PlatformState()
     {
         // Process exit without Shutdown: SDL may already be gone, hand nothing back to it.
         static_cast<void>(window.release());
@@ -53,9 +50,9 @@ struct State {
     }
 };
 
-State& S()
+PlatformState& SharedPlatform()
 {
-    static State state;
+    static PlatformState state;
     return state;
 }
 
@@ -104,7 +101,7 @@ std::optional<bool> FocusOf(const SDL_Event& e)
     }
 }
 
-std::string Lower(std::string_view s)
+std::string PlatformLower(std::string_view s)
 {
     std::string out(s);
     std::transform(out.begin(), out.end(), out.begin(),
@@ -150,7 +147,7 @@ bool IsScript(std::string_view subtag)
 
 bool Platform::Init(const PlatformOptions& options)
 {
-    State& s = S();
+    PlatformState& s = SharedPlatform();
     if (s.initialised) {
         spdlog::warn("Platform initialised twice; starting over");
         Shutdown();
@@ -219,7 +216,7 @@ bool Platform::Init(const PlatformOptions& options)
 
 void Platform::Shutdown()
 {
-    State& s = S();
+    PlatformState& s = SharedPlatform();
     if (!s.initialised) {
         return;
     }
@@ -233,13 +230,13 @@ void Platform::Shutdown()
     s.headless = false;
 }
 
-bool Platform::IsInitialised() { return S().initialised; }
+bool Platform::IsInitialised() { return SharedPlatform().initialised; }
 
-bool Platform::IsHeadless() { return S().headless; }
+bool Platform::IsHeadless() { return SharedPlatform().headless; }
 
 void Platform::PumpEvents(FrameEvents& out)
 {
-    State& s = S();
+    PlatformState& s = SharedPlatform();
     if (!s.initialised) {
         return;
     }
@@ -284,13 +281,13 @@ glm::ivec2 Platform::ScreenSize() { return Renderer::OutputSize(); }
 
 bool Platform::IsFullscreen()
 {
-    SDL_Window* window = S().window.get();
+    SDL_Window* window = SharedPlatform().window.get();
     return window && (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
 }
 
 bool Platform::SetFullscreen(bool fullscreen)
 {
-    SDL_Window* window = S().window.get();
+    SDL_Window* window = SharedPlatform().window.get();
     if (!window) {
         spdlog::warn("Full screen needs a window; this run has none");
         return false;
@@ -307,7 +304,7 @@ bool Platform::ToggleFullscreen() { return SetFullscreen(!IsFullscreen()); }
 
 bool Platform::SetWindowSize(int width, int height)
 {
-    SDL_Window* window = S().window.get();
+    SDL_Window* window = SharedPlatform().window.get();
     if (!window || width <= 0 || height <= 0) {
         return false;
     }
@@ -321,7 +318,7 @@ bool Platform::SetWindowSize(int width, int height)
 SDL_Rect Platform::SafeArea()
 {
     const glm::ivec2 screen = ScreenSize();
-    const auto& [left, top, right, bottom] = S().insets;
+    const auto& [left, top, right, bottom] = SharedPlatform().insets;
     const int x = std::clamp(left, 0, screen.x);
     const int y = std::clamp(bottom, 0, screen.y);
     const int w = std::max(0, screen.x - x - std::max(right, 0));
@@ -335,7 +332,7 @@ bool Platform::IsMobile()
     return platform == "Android" || platform == "iOS";
 }
 
-const fs::path& Platform::DataDir() { return S().dataDir; }
+const fs::path& Platform::DataDir() { return SharedPlatform().dataDir; }
 
 fs::path Platform::DefaultDataDir()
 {
@@ -364,7 +361,7 @@ fs::path Platform::DefaultDataDir()
 
 std::string Platform::LocaleTag(std::string_view language, std::string_view country)
 {
-    const std::string lang = Lower(StripEncoding(language));
+    const std::string lang = PlatformLower(StripEncoding(language));
     if (lang.empty() || lang == "c" || lang == "posix") {
         return {};
     }
@@ -383,7 +380,7 @@ std::string Platform::LocaleTag(std::string_view language, std::string_view coun
     }
     std::string tag = lang;
     for (const std::string_view sub : subtags) {
-        std::string part = IsScript(sub) ? Lower(sub) : Upper(sub);
+        std::string part = IsScript(sub) ? PlatformLower(sub) : Upper(sub);
         if (IsScript(sub)) {
             part[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(part[0])));
         }
@@ -401,7 +398,7 @@ std::vector<std::string> Platform::PreferredLocales()
             out.push_back(std::move(tag));
         }
     };
-    if (const std::string_view over = S().langOverride; !over.empty()) {
+    if (const std::string_view over = SharedPlatform().langOverride; !over.empty()) {
         const auto cut = over.find_first_of("_-");
         add(cut == std::string_view::npos ? LocaleTag(over, {}) : LocaleTag(over.substr(0, cut), over.substr(cut + 1)));
     }
@@ -414,7 +411,7 @@ std::vector<std::string> Platform::PreferredLocales()
 
 double Platform::RealTime()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - S().start).count();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - SharedPlatform().start).count();
 }
 
 void Platform::SleepSeconds(double seconds)
@@ -435,7 +432,7 @@ void Platform::SetScreenSleepEnabled(bool enabled)
 
 float Platform::ScreenDensity()
 {
-    SDL_Window* window = S().window.get();
+    SDL_Window* window = SharedPlatform().window.get();
     if (!window) {
         return 0.0f;
     }
@@ -447,7 +444,7 @@ float Platform::ScreenDensity()
     return dpi;
 }
 
-SDL_Window* Platform::Window() { return S().window.get(); }
+SDL_Window* Platform::Window() { return SharedPlatform().window.get(); }
 
 Uint32 Platform::WindowId()
 {

@@ -15,7 +15,7 @@ namespace eng {
 
 namespace {
 
-struct State {
+struct RemindersState {
     bool initialised = false;
     std::filesystem::path file;
     std::string appName;
@@ -23,9 +23,9 @@ struct State {
     std::vector<Reminder> shown;
 };
 
-State& S()
+RemindersState& SharedReminders()
 {
-    static State state;
+    static RemindersState state;
     return state;
 }
 
@@ -61,7 +61,7 @@ void SortByTime(std::vector<Reminder>& list)
 // Written beside the file and renamed over it, so a killed process leaves the old list or the new one.
 void WriteFile()
 {
-    State& s = S();
+    RemindersState& s = SharedReminders();
     if (s.file.empty()) {
         return;
     }
@@ -112,8 +112,8 @@ std::optional<std::vector<Reminder>> Reminders::ReadFile(const std::filesystem::
 
 void Reminders::Init(const std::filesystem::path& file, std::string appName, std::int64_t now)
 {
-    State& s = S();
-    s = State{};
+    RemindersState& s = SharedReminders();
+    s = RemindersState{};
     s.initialised = true;
     s.file = file;
     s.appName = std::move(appName);
@@ -143,13 +143,13 @@ void Reminders::Init(const std::filesystem::path& file, std::string appName, std
     }
 }
 
-bool Reminders::IsInitialised() { return S().initialised; }
+bool Reminders::IsInitialised() { return SharedReminders().initialised; }
 
-void Reminders::Shutdown() { S() = State{}; }
+void Reminders::Shutdown() { SharedReminders() = RemindersState{}; }
 
 int Reminders::Schedule(Reminder reminder)
 {
-    State& s = S();
+    RemindersState& s = SharedReminders();
     if (!s.initialised) {
         spdlog::error("Reminders: reminder {} scheduled before the facility started; dropped", reminder.id);
         return 0;
@@ -171,7 +171,7 @@ int Reminders::Schedule(Reminder reminder)
 
 void Reminders::CancelAll()
 {
-    State& s = S();
+    RemindersState& s = SharedReminders();
     if (!s.initialised) {
         return;
     }
@@ -179,15 +179,15 @@ void Reminders::CancelAll()
     WriteFile();
 }
 
-void Reminders::DismissAll() { S().shown.clear(); }
+void Reminders::DismissAll() { SharedReminders().shown.clear(); }
 
-const std::vector<Reminder>& Reminders::Scheduled() { return S().scheduled; }
+const std::vector<Reminder>& Reminders::Scheduled() { return SharedReminders().scheduled; }
 
-const std::vector<Reminder>& Reminders::Shown() { return S().shown; }
+const std::vector<Reminder>& Reminders::Shown() { return SharedReminders().shown; }
 
 void Reminders::Deliver(std::int64_t now)
 {
-    State& s = S();
+    RemindersState& s = SharedReminders();
     if (!s.initialised || s.scheduled.empty() || s.scheduled.front().time > now) {
         return;
     }

@@ -10,7 +10,7 @@ namespace eng {
 
 namespace {
 
-std::vector<UrlOpener::Request>& Log()
+std::vector<UrlOpener::Request>& RecordedRequests()
 {
     static std::vector<UrlOpener::Request> requests;
     return requests;
@@ -56,12 +56,12 @@ bool UrlOpener::Open(std::string_view url)
             spdlog::error("Could not open {} in the browser: {}", url, SDL_GetError());
         }
     }
-    Log().push_back({std::string(url), opened});
+    RecordedRequests().push_back({std::string(url), opened});
     return opened;
 }
 
-const std::vector<UrlOpener::Request>& UrlOpener::Recorded() { return Log(); }
+const std::vector<UrlOpener::Request>& UrlOpener::Recorded() { return RecordedRequests(); }
 
-void UrlOpener::ClearRecorded() { Log().clear(); }
+void UrlOpener::ClearRecorded() { RecordedRequests().clear(); }
 
 }  // namespace eng

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
+
+#include "engine/render/SurfacePtr.h"
 
 namespace eng {
 
@@ -13,10 +14,6 @@ namespace {
 constexpr std::size_t PIXELS_PER_RUN = 4;
 constexpr int MAX_SIDE = 65535;
 
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-
 }  // namespace
 
 PixelRuns::PixelRuns(SDL_Surface* surface)
@@ -24,7 +21,7 @@ PixelRuns::PixelRuns(SDL_Surface* surface)
     if (!surface || surface->w <= 0 || surface->h <= 0 || surface->w > MAX_SIDE) {
         return;
     }
-    std::unique_ptr<SDL_Surface, SurfaceDeleter> converted;
+    SurfacePtr converted;
     SDL_Surface* rgba = surface;
     if (surface->format->format != SDL_PIXELFORMAT_RGBA32) {
         converted.reset(SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0));

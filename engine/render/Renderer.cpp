@@ -15,6 +15,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/render/PixelRuns.h"
+#include "engine/render/SurfacePtr.h"
 #include "engine/render/Texture.h"
 
 namespace eng {
@@ -25,13 +26,9 @@ namespace {
 struct RendererDeleter {
     void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
 };
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-
 // Beyond this many half-widths a sharp corner is cut short instead of growing a long spike.
 constexpr float MITER_LIMIT = 4.0f;
-constexpr float MIN_SEGMENT = 1e-4f;
+constexpr float RENDERER_MIN_SEGMENT = 1e-4f;
 
 bool g_stateAlive = false;
 
@@ -51,7 +48,7 @@ constexpr long STRETCH_SCREENS = 3;
 // Stretches asked for once, remembered to tell the ones that come back.
 constexpr std::size_t STRETCH_ASKED = 32;
 
-struct State {
+struct RendererState {
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
     std::vector<SDL_Rect> clips;
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
@@ -78,8 +75,8 @@ struct State {
     SDL_Color clearColour{0, 0, 0, 0};
     glm::ivec2 clearSize{0, 0};
 
-    State() { g_stateAlive = true; }
-    ~State()
+    RendererState() { g_stateAlive = true; }
+    ~RendererState()
     {
         // Process exit: SDL may already be gone, so nothing is handed back to it.
         g_stateAlive = false;
@@ -87,9 +84,9 @@ struct State {
     }
 };
 
-State& S()
+RendererState& SharedRenderer()
 {
-    static State state;
+    static RendererState state;
     return state;
 }
 
@@ -208,7 +205,7 @@ bool AsTexturedRect(std::span<const SDL_Vertex> vertices, const int* tri, int te
 // The software renderer's triangle blitter misreads large textures (garbage in part of a full-screen quad), so
 // textured rectangles -- nearly everything the interface draws -- go through its rectangle copy instead.
 // An opaque fill of the rectangle, whatever the blend mode.
-int FillOpaque(State& s, const SDL_FRect& dst, SDL_Color colour)
+int FillOpaque(RendererState& s, const SDL_FRect& dst, SDL_Color colour)
 {
     SDL_Renderer* r = s.renderer.get();
     SDL_SetRenderDrawBlendMode(r, SDL_BLENDMODE_NONE);
@@ -224,7 +221,7 @@ Uint8 Modulate(Uint8 value, Uint8 by) { return static_cast<Uint8>(value * by / 2
 // that): a region of one colour is a fill of that colour modulated (or nothing, when it comes out transparent),
 // an opaque region drawn unmodulated is a plain copy. Blending them would give the same pixels. Returns false
 // when the rectangle needs the general path.
-bool DrawShortcut(State& s, const Texture& texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_RendererFlip flip,
+bool DrawShortcut(RendererState& s, const Texture& texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_RendererFlip flip,
                   SDL_Color colour, int& rc)
 {
     const PixelRuns* runs = texture.Runs();
@@ -256,7 +253,7 @@ bool DrawShortcut(State& s, const Texture& texture, const SDL_Rect& src, const S
 }
 
 // The region stretched to w x h as the renderer stretches it (linear), made the first time it is asked for.
-SDL_Texture* StretchedPicture(State& s, const Texture& texture, const SDL_Rect& src, int w, int h)
+SDL_Texture* StretchedPicture(RendererState& s, const Texture& texture, const SDL_Rect& src, int w, int h)
 {
     ++s.stretchUses;
     for (Stretched& kept : s.stretched) {
@@ -321,7 +318,7 @@ SDL_Texture* StretchedPicture(State& s, const Texture& texture, const SDL_Rect& 
 // temporary picture (of the whole copy when it reaches off the screen) and blends that, so blending the kept
 // stretch gives the same pixels. Not under a clip (the renderer stretches a cut copy from a cut source), and only
 // modulated (unmodulated, the renderer blends a plain copy with other rounding than a stretch).
-bool DrawKeptStretch(State& s, const Texture& texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_RendererFlip flip,
+bool DrawKeptStretch(RendererState& s, const Texture& texture, const SDL_Rect& src, const SDL_FRect& dst, SDL_RendererFlip flip,
                      SDL_Color colour, int& rc)
 {
     const int w = static_cast<int>(dst.w);
@@ -342,7 +339,7 @@ bool DrawKeptStretch(State& s, const Texture& texture, const SDL_Rect& src, cons
     return true;
 }
 
-int DrawTexturedSoftware(State& s, const Texture& texture, std::span<const SDL_Vertex> vertices,
+int DrawTexturedSoftware(RendererState& s, const Texture& texture, std::span<const SDL_Vertex> vertices,
                          std::span<const int> indices)
 {
     SDL_Texture* handle = texture.Handle();
@@ -395,7 +392,7 @@ int DrawTexturedSoftware(State& s, const Texture& texture, std::span<const SDL_V
 
 // Untextured triangles blended in software: those of full alpha need no blending (the renderer would blend each
 // through a temporary picture of its bounds), those of none draw nothing. Runs of triangles keep their order.
-int DrawUntexturedSoftware(State& s, std::span<const SDL_Vertex> vertices, std::span<const int> indices)
+int DrawUntexturedSoftware(RendererState& s, std::span<const SDL_Vertex> vertices, std::span<const int> indices)
 {
     const std::size_t count = indices.empty() ? vertices.size() : indices.size();
     if (count % 3 != 0) {
@@ -446,7 +443,7 @@ int DrawUntexturedSoftware(State& s, std::span<const SDL_Vertex> vertices, std::
 
 bool Adopt(SDL_Renderer* renderer)
 {
-    State& s = S();
+    RendererState& s = SharedRenderer();
     if (!renderer) {
         spdlog::error("Renderer creation failed: {}", SDL_GetError());
         return false;
@@ -484,13 +481,13 @@ bool Renderer::CreateForSurface(SDL_Surface* target)
 {
     Destroy();
     const bool ok = Adopt(SDL_CreateSoftwareRenderer(target));
-    S().surface = ok ? target : nullptr;
+    SharedRenderer().surface = ok ? target : nullptr;
     return ok;
 }
 
 SDL_Surface* Renderer::DirectSurface()
 {
-    State& s = S();
+    RendererState& s = SharedRenderer();
     if (!s.renderer || !s.surface || SDL_GetRenderTarget(s.renderer.get()) != nullptr) {
         return nullptr;
     }
@@ -502,7 +499,7 @@ SDL_Surface* Renderer::DirectSurface()
 
 void Renderer::Destroy()
 {
-    State& s = S();
+    RendererState& s = SharedRenderer();
     if (!s.renderer) {
         return;
     }
@@ -522,9 +519,9 @@ void Renderer::Destroy()
     s.renderer.reset();
 }
 
-bool Renderer::IsReady() { return S().renderer != nullptr; }
+bool Renderer::IsReady() { return SharedRenderer().renderer != nullptr; }
 
-SDL_Renderer* Renderer::Handle() { return S().renderer.get(); }
+SDL_Renderer* Renderer::Handle() { return SharedRenderer().renderer.get(); }
 
 glm::ivec2 Renderer::OutputSize()
 {
@@ -537,7 +534,7 @@ glm::ivec2 Renderer::OutputSize()
 
 void Renderer::Clear(SDL_Color colour)
 {
-    State& s = S();
+    RendererState& s = SharedRenderer();
     SDL_Renderer* r = Handle();
     if (!r) {
         return;
@@ -554,7 +551,7 @@ void Renderer::Clear(SDL_Color colour)
 
 void Renderer::ReportScreen(const void* source, bool continues, std::span<const std::uint8_t> changedTiles)
 {
-    State& s = S();
+    RendererState& s = SharedRenderer();
     auto last = std::find_if(s.lastReportOf.begin(), s.lastReportOf.end(),
                              [source](const auto& entry) { return entry.first == source; });
     if (last == s.lastReportOf.end()) {
@@ -577,7 +574,7 @@ void Renderer::ReportScreen(const void* source, bool continues, std::span<const 
 
 std::optional<Renderer::ScreenReport> Renderer::LastScreenReport()
 {
-    const State& s = S();
+    const RendererState& s = SharedRenderer();
     if (!s.reportStands) {
         return std::nullopt;
     }
@@ -593,7 +590,7 @@ glm::ivec2 Renderer::ScreenTiles()
 bool Renderer::DrawGeometry(const Texture* texture, std::span<const SDL_Vertex> vertices,
                             std::span<const int> indices)
 {
-    State& s = S();
+    RendererState& s = SharedRenderer();
     if (!s.renderer || vertices.empty()) {
         return false;
     }
@@ -633,7 +630,7 @@ bool Renderer::DrawGeometry(const Texture* texture, std::span<const SDL_Vertex> 
 bool Renderer::CoversOpaquely(const Texture* texture, std::span<const SDL_Vertex> vertices, std::span<const int> indices,
                               const SDL_Rect& area)
 {
-    State& s = S();
+    RendererState& s = SharedRenderer();
     const PixelRuns* runs = texture ? texture->Runs() : nullptr;
     if (!runs || indices.size() % 6 != 0 || (s.blend != SDL_BLENDMODE_BLEND && s.blend != SDL_BLENDMODE_NONE)) {
         return false;
@@ -655,18 +652,18 @@ bool Renderer::CoversOpaquely(const Texture* texture, std::span<const SDL_Vertex
 
 void Renderer::DrawLines(std::span<const glm::vec2> points, float thickness, SDL_Color colour, bool closed)
 {
-    State& s = S();
+    RendererState& s = SharedRenderer();
     if (!s.renderer || thickness <= 0.0f) {
         return;
     }
     auto& pts = s.linePoints;
     pts.clear();
     for (const glm::vec2 p : points) {
-        if (pts.empty() || glm::distance(pts.back(), p) > MIN_SEGMENT) {
+        if (pts.empty() || glm::distance(pts.back(), p) > RENDERER_MIN_SEGMENT) {
             pts.push_back(p);
         }
     }
-    if (closed && pts.size() > 2 && glm::distance(pts.front(), pts.back()) <= MIN_SEGMENT) {
+    if (closed && pts.size() > 2 && glm::distance(pts.front(), pts.back()) <= RENDERER_MIN_SEGMENT) {
         pts.pop_back();
     }
     const std::size_t n = pts.size();
@@ -724,7 +721,7 @@ void Renderer::FillRect(const SDL_FRect& rect, SDL_Color colour)
     if (!r) {
         return;
     }
-    S().reportStands = false;
+    SharedRenderer().reportStands = false;
     SDL_SetRenderDrawColor(r, colour.r, colour.g, colour.b, colour.a);
     SDL_RenderFillRectF(r, &rect);
 }
@@ -743,7 +740,7 @@ void Renderer::DrawTexture(const Texture& texture, const SDL_FRect& dest, SDL_Co
 
 void Renderer::PushClipRect(const SDL_Rect& rect)
 {
-    State& s = S();
+    RendererState& s = SharedRenderer();
     if (!s.renderer) {
         return;
     }
@@ -763,7 +760,7 @@ void Renderer::PushClipRect(const SDL_Rect& rect)
 
 void Renderer::PopClipRect()
 {
-    State& s = S();
+    RendererState& s = SharedRenderer();
     if (!s.renderer) {
         return;
     }
@@ -775,22 +772,22 @@ void Renderer::PopClipRect()
     SDL_RenderSetClipRect(s.renderer.get(), s.clips.empty() ? nullptr : &s.clips.back());
 }
 
-int Renderer::ClipDepth() { return static_cast<int>(S().clips.size()); }
+int Renderer::ClipDepth() { return static_cast<int>(SharedRenderer().clips.size()); }
 
 void Renderer::SetBlendMode(SDL_BlendMode mode)
 {
-    State& s = S();
+    RendererState& s = SharedRenderer();
     s.blend = mode;
     if (s.renderer) {
         SDL_SetRenderDrawBlendMode(s.renderer.get(), mode);
     }
 }
 
-SDL_BlendMode Renderer::BlendMode() { return S().blend; }
+SDL_BlendMode Renderer::BlendMode() { return SharedRenderer().blend; }
 
-void Renderer::SetSoftwareShortcuts(bool enabled) { S().shortcuts = enabled; }
+void Renderer::SetSoftwareShortcuts(bool enabled) { SharedRenderer().shortcuts = enabled; }
 
-long Renderer::SoftwareShortcutsTaken() { return S().shortcutsTaken; }
+long Renderer::SoftwareShortcutsTaken() { return SharedRenderer().shortcutsTaken; }
 
 bool Renderer::SaveScreenshot(const fs::path& file)
 {
@@ -801,7 +798,7 @@ bool Renderer::SaveScreenshot(const fs::path& file)
     }
     const glm::ivec2 size = OutputSize();
     // Opaque RGB: the back buffer's alpha is whatever blending left behind.
-    const std::unique_ptr<SDL_Surface, SurfaceDeleter> shot(
+    const SurfacePtr shot(
         SDL_CreateRGBSurfaceWithFormat(0, size.x, size.y, 24, SDL_PIXELFORMAT_RGB24));
     if (!shot) {
         spdlog::error("Screenshot {}: {}", file.string(), SDL_GetError());
@@ -829,15 +826,15 @@ void Renderer::Present()
     }
 }
 
-void Renderer::Track(Texture* texture) { S().textures.insert(texture); }
+void Renderer::Track(Texture* texture) { SharedRenderer().textures.insert(texture); }
 
 bool Renderer::Untrack(Texture* texture)
 {
     if (!g_stateAlive) {
         return false;
     }
-    S().textures.erase(texture);
-    return S().renderer != nullptr;
+    SharedRenderer().textures.erase(texture);
+    return SharedRenderer().renderer != nullptr;
 }
 
 }  // namespace eng

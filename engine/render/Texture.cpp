@@ -12,6 +12,7 @@
 
 #include "engine/render/PixelRuns.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SurfacePtr.h"
 #include "engine/res/PictureCache.h"
 #include "engine/res/Resources.h"
 
@@ -19,18 +20,13 @@ namespace eng {
 
 namespace {
 
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
-
 // Enough for linear filtering at any scale we draw sprites at.
 constexpr int BLEED_PASSES = 4;
 // Of the pixels kept decoded: changes with anything that changes what a sprite file decodes to.
 constexpr std::uint32_t DECODED_VERSION = 1 + BLEED_PASSES * 256;
 
 // Failed paths stay cached as nullptr so a missing sprite is reported once, not every frame.
-std::map<std::string, std::shared_ptr<Texture>, std::less<>>& Cache()
+std::map<std::string, std::shared_ptr<Texture>, std::less<>>& TextureCache()
 {
     static std::map<std::string, std::shared_ptr<Texture>, std::less<>> cache;
     return cache;
@@ -152,7 +148,7 @@ std::shared_ptr<Texture> Texture::FromSurface(SDL_Surface* surface, std::string 
 
 std::shared_ptr<Texture> Texture::LoadSprite(std::string_view resourcePath)
 {
-    auto& cache = Cache();
+    auto& cache = TextureCache();
     if (const auto it = cache.find(resourcePath); it != cache.end()) {
         return it->second;
     }
@@ -184,6 +180,6 @@ std::shared_ptr<Texture> Texture::LoadSprite(std::string_view resourcePath)
     return texture;
 }
 
-void Texture::ClearCache() { Cache().clear(); }
+void Texture::ClearCache() { TextureCache().clear(); }
 
 }  // namespace eng

@@ -16,22 +16,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct Entry {
+struct JsonPrefetchEntry {
     fs::path file;
     bool begun = false;
     bool done = false;
     std::optional<nlohmann::json> doc;
 };
 
-struct State {
+struct JsonPrefetchState {
     std::mutex mutex;
     std::condition_variable finished;
     fs::path root;
-    std::map<std::string, Entry, std::less<>> entries;
+    std::map<std::string, JsonPrefetchEntry, std::less<>> entries;
     std::deque<std::string> queue;  // largest first
     std::vector<std::thread> threads;
 
-    ~State() { Stop(); }
+    ~JsonPrefetchState() { Stop(); }
 
     void Stop()
     {
@@ -69,9 +69,9 @@ struct State {
     }
 };
 
-State& S()
+JsonPrefetchState& SharedJsonPrefetch()
 {
-    static State state;
+    static JsonPrefetchState state;
     return state;
 }
 
@@ -79,7 +79,7 @@ State& S()
 
 void JsonPrefetch::Start(const std::vector<std::string>& paths, int threads)
 {
-    State& s = S();
+    JsonPrefetchState& s = SharedJsonPrefetch();
     if (s.root != Resources::Root()) {
         // Another assets folder: what was read from the last one is no answer any more.
         s.Stop();
@@ -115,7 +115,7 @@ void JsonPrefetch::Start(const std::vector<std::string>& paths, int threads)
 
 std::optional<std::optional<nlohmann::json>> JsonPrefetch::Take(std::string_view path)
 {
-    State& s = S();
+    JsonPrefetchState& s = SharedJsonPrefetch();
     std::unique_lock lock(s.mutex);
     const auto it = s.entries.find(path);
     if (it == s.entries.end() || s.root != Resources::Root()) {
@@ -137,7 +137,7 @@ std::optional<std::optional<nlohmann::json>> JsonPrefetch::Take(std::string_view
 
 void JsonPrefetch::Drop()
 {
-    State& s = S();
+    JsonPrefetchState& s = SharedJsonPrefetch();
     s.Stop();
     const std::lock_guard lock(s.mutex);
     s.entries.clear();

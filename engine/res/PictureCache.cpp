@@ -32,14 +32,14 @@ struct Header {
     std::uint32_t reserved = 0;
 };
 
-struct State {
+struct PictureCacheState {
     fs::path folder;
     bool writeFailed = false;
 };
 
-State& S()
+PictureCacheState& SharedPictureCache()
 {
-    static State state;
+    static PictureCacheState state;
     return state;
 }
 
@@ -72,7 +72,7 @@ fs::path EntryFor(const fs::path& source)
 {
     const std::string full = source.string();
     const auto hash = crc32(0, reinterpret_cast<const Bytef*>(full.data()), static_cast<uInt>(full.size()));
-    return S().folder / fmt::format("{}-{:08x}.pic", source.stem().string(), hash);
+    return SharedPictureCache().folder / fmt::format("{}-{:08x}.pic", source.stem().string(), hash);
 }
 
 std::uint32_t Crc(const std::uint8_t* data, std::size_t size)
@@ -92,16 +92,16 @@ std::uint32_t Crc(const std::uint8_t* data, std::size_t size)
 
 void PictureCache::SetFolder(fs::path folder)
 {
-    State& s = S();
+    PictureCacheState& s = SharedPictureCache();
     s.folder = std::move(folder);
     s.writeFailed = false;
 }
 
-const fs::path& PictureCache::Folder() { return S().folder; }
+const fs::path& PictureCache::Folder() { return SharedPictureCache().folder; }
 
 std::optional<PictureCache::Picture> PictureCache::Read(const fs::path& source, std::uint32_t version)
 {
-    if (S().folder.empty()) {
+    if (SharedPictureCache().folder.empty()) {
         return std::nullopt;
     }
     const std::optional<Header> now = Describe(source, version);
@@ -130,7 +130,7 @@ std::optional<PictureCache::Picture> PictureCache::Read(const fs::path& source, 
 void PictureCache::Write(const fs::path& source, std::uint32_t version, int width, int height,
                          const std::uint8_t* pixels, int pitch)
 {
-    State& s = S();
+    PictureCacheState& s = SharedPictureCache();
     if (s.folder.empty() || s.writeFailed || width <= 0 || height <= 0) {
         return;
     }

@@ -31,7 +31,7 @@ using DbPtr = std::unique_ptr<sqlite3, DbClose>;
 using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalize>;
 
 // Written to the kind column: the numbers are on disk and never change.
-enum class Kind : int { Int = 0, Float = 1, String = 2 };
+enum class PrefsKind : int { Int = 0, Float = 1, String = 2 };
 
 // A locked store gives up after this long rather than stalling the frame.
 constexpr int BUSY_TIMEOUT_MS = 100;
@@ -98,7 +98,7 @@ struct Connection {
 
 int Exec(sqlite3* db, const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr); }
 
-int Prepare(sqlite3* db, const char* sql, StmtPtr& out)
+int PrefsPrepare(sqlite3* db, const char* sql, StmtPtr& out)
 {
     sqlite3_stmt* raw = nullptr;
     const int rc = sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &raw, nullptr);
@@ -110,7 +110,7 @@ int Prepare(sqlite3* db, const char* sql, StmtPtr& out)
 std::pair<int, std::string> QueryText(sqlite3* db, const char* sql)
 {
     StmtPtr stmt;
-    int rc = Prepare(db, sql, stmt);
+    int rc = PrefsPrepare(db, sql, stmt);
     if (rc != SQLITE_OK) {
         return {rc, {}};
     }
@@ -202,7 +202,7 @@ int PrepareStatements(Connection& c)
     int rc = Exec(db, SCHEMA);
     for (const auto& [sql, stmt] : statements) {
         if (rc == SQLITE_OK) {
-            rc = Prepare(db, sql, *stmt);
+            rc = PrefsPrepare(db, sql, *stmt);
         }
     }
     if (rc == SQLITE_OK) {
@@ -210,13 +210,13 @@ int PrepareStatements(Connection& c)
     }
     for (const auto& [sql, stmt] : queueStatements) {
         if (rc == SQLITE_OK) {
-            rc = Prepare(db, sql, *stmt);
+            rc = PrefsPrepare(db, sql, *stmt);
         }
     }
     return rc;
 }
 
-fs::path WithSuffix(const fs::path& file, std::string_view suffix)
+fs::path PrefsWithSuffix(const fs::path& file, std::string_view suffix)
 {
     fs::path out = file;
     out += std::string(suffix);
@@ -227,7 +227,7 @@ fs::path WithSuffix(const fs::path& file, std::string_view suffix)
 // a second name keeps the log until the file has proved readable.
 class LogKeeper {
 public:
-    explicit LogKeeper(const fs::path& file) : m_log(WithSuffix(file, "-wal")), m_kept(WithSuffix(file, "-wal.keep"))
+    explicit LogKeeper(const fs::path& file) : m_log(PrefsWithSuffix(file, "-wal")), m_kept(PrefsWithSuffix(file, "-wal.keep"))
     {
         std::error_code ec;
         fs::remove(m_kept, ec);
@@ -276,10 +276,10 @@ std::optional<fs::path> MoveAside(const fs::path& file, LogKeeper& log, std::str
     localtime_r(&now, &local);
     const std::string stem = fmt::format(".corrupt-{:%Y%m%d-%H%M%S}", local);
 
-    fs::path target = WithSuffix(file, stem);
+    fs::path target = PrefsWithSuffix(file, stem);
     std::error_code ec;
     for (int n = 2; fs::exists(target, ec); ++n) {
-        target = WithSuffix(file, fmt::format("{}-{}", stem, n));
+        target = PrefsWithSuffix(file, fmt::format("{}-{}", stem, n));
     }
     fs::rename(file, target, ec);
     if (ec) {
@@ -288,16 +288,16 @@ std::optional<fs::path> MoveAside(const fs::path& file, LogKeeper& log, std::str
         return std::nullopt;
     }
     // Left in place, an old log would be replayed into the fresh store.
-    log.MoveTo(WithSuffix(target, "-wal"));
-    if (const fs::path journal = WithSuffix(file, "-journal"); fs::exists(journal, ec)) {
-        fs::rename(journal, WithSuffix(target, "-journal"), ec);
+    log.MoveTo(PrefsWithSuffix(target, "-wal"));
+    if (const fs::path journal = PrefsWithSuffix(file, "-journal"); fs::exists(journal, ec)) {
+        fs::rename(journal, PrefsWithSuffix(target, "-journal"), ec);
     }
     fs::remove(log.Log(), ec);
-    fs::remove(WithSuffix(file, "-shm"), ec);
+    fs::remove(PrefsWithSuffix(file, "-shm"), ec);
     return target;
 }
 
-struct State {
+struct PrefsState {
     std::optional<Connection> conn;
     fs::path file;
     Prefs::Storage storage = Prefs::Storage::Memory;
@@ -309,9 +309,9 @@ struct State {
     Prefs::CommitHook commitHook;
 };
 
-State& TheState()
+PrefsState& TheState()
 {
-    static State state;
+    static PrefsState state;
     return state;
 }
 
@@ -339,7 +339,7 @@ std::optional<Connection> ConnectMemory()
 
 Connection* Current()
 {
-    State& state = TheState();
+    PrefsState& state = TheState();
     if (!state.conn && !state.memoryFailed) {
         state.conn = ConnectMemory();
         state.memoryFailed = !state.conn;
@@ -350,7 +350,7 @@ Connection* Current()
 // A statement or transaction that changed something has reached the store.
 void Committed()
 {
-    State& state = TheState();
+    PrefsState& state = TheState();
     ++state.commits;
     if (state.commitHook) {
         state.commitHook(state.commits);
@@ -365,13 +365,13 @@ void AfterChange(sqlite3* db)
     }
 }
 
-void LogFailure(std::string_view what, std::string_view key, sqlite3* db)
+void PrefsLogFailure(std::string_view what, std::string_view key, sqlite3* db)
 {
     spdlog::error("Preferences: {} \"{}\" failed: {}", what, key, sqlite3_errmsg(db));
 }
 
 template <class T, class ReadValue>
-std::optional<T> Read(std::string_view key, Kind kind, ReadValue readValue)
+std::optional<T> Read(std::string_view key, PrefsKind kind, ReadValue readValue)
 {
     Connection* c = Current();
     if (!c) {
@@ -385,7 +385,7 @@ std::optional<T> Read(std::string_view key, Kind kind, ReadValue readValue)
         return std::nullopt;
     }
     if (rc != SQLITE_ROW) {
-        LogFailure("reading", key, c->db.get());
+        PrefsLogFailure("reading", key, c->db.get());
         return std::nullopt;
     }
     if (sqlite3_column_int(stmt, 0) != static_cast<int>(kind)) {
@@ -396,7 +396,7 @@ std::optional<T> Read(std::string_view key, Kind kind, ReadValue readValue)
 }
 
 template <class BindValue>
-void Write(std::string_view key, Kind kind, BindValue bindValue)
+void Write(std::string_view key, PrefsKind kind, BindValue bindValue)
 {
     Connection* c = Current();
     if (!c) {
@@ -408,7 +408,7 @@ void Write(std::string_view key, Kind kind, BindValue bindValue)
     sqlite3_bind_int(stmt, 2, static_cast<int>(kind));
     bindValue(stmt);
     if (sqlite3_step(stmt) != SQLITE_DONE) {
-        LogFailure("writing", key, c->db.get());
+        PrefsLogFailure("writing", key, c->db.get());
         return;
     }
     AfterChange(c->db.get());
@@ -420,7 +420,7 @@ bool StepKey(sqlite3_stmt* stmt, std::string_view key, sqlite3* db, std::string_
     BindText(stmt, 1, key);
     const int rc = sqlite3_step(stmt);
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
-        LogFailure(what, key, db);
+        PrefsLogFailure(what, key, db);
     }
     return rc == SQLITE_ROW;
 }
@@ -447,11 +447,11 @@ std::optional<Connection> ReadableCopy(const fs::path& file, std::string& proble
     const fs::path copy = scratch / "prefs.sqlite";
     std::optional<Connection> memory;
     fs::copy_file(file, copy, ec);
-    if (const fs::path log = WithSuffix(file, "-wal"); !ec && fs::exists(log)) {
-        fs::copy_file(log, WithSuffix(copy, "-wal"), ec);
+    if (const fs::path log = PrefsWithSuffix(file, "-wal"); !ec && fs::exists(log)) {
+        fs::copy_file(log, PrefsWithSuffix(copy, "-wal"), ec);
     }
     // The copies keep a read-only original's mode, and SQLite must write beside them to replay the log.
-    for (const fs::path& made : {copy, WithSuffix(copy, "-wal")}) {
+    for (const fs::path& made : {copy, PrefsWithSuffix(copy, "-wal")}) {
         if (!ec && fs::exists(made)) {
             fs::permissions(made, fs::perms::owner_read | fs::perms::owner_write, ec);
         }
@@ -494,7 +494,7 @@ const std::string& Prefs::Problem()
 bool Prefs::Open(const fs::path& dbFile)
 {
     const StoreLock lock(StoreMutex());
-    State& state = TheState();
+    PrefsState& state = TheState();
     state.transactionOpen = false;
     state.conn.reset();
     state.file.clear();
@@ -545,7 +545,7 @@ bool Prefs::Open(const fs::path& dbFile)
 void Prefs::Close()
 {
     const StoreLock lock(StoreMutex());
-    State& state = TheState();
+    PrefsState& state = TheState();
     if (state.transactionOpen && state.conn) {
         Exec(state.conn->db.get(), "COMMIT");
     }
@@ -565,13 +565,13 @@ const fs::path& Prefs::File()
 void Prefs::SetInt(std::string_view key, std::int32_t value)
 {
     const StoreLock lock(StoreMutex());
-    Write(key, Kind::Int, [value](sqlite3_stmt* stmt) { sqlite3_bind_int(stmt, 3, value); });
+    Write(key, PrefsKind::Int, [value](sqlite3_stmt* stmt) { sqlite3_bind_int(stmt, 3, value); });
 }
 
 std::int32_t Prefs::GetInt(std::string_view key, std::int32_t defaultValue)
 {
     const StoreLock lock(StoreMutex());
-    const auto value = Read<std::int32_t>(key, Kind::Int, [](sqlite3_stmt* stmt) {
+    const auto value = Read<std::int32_t>(key, PrefsKind::Int, [](sqlite3_stmt* stmt) {
         return static_cast<std::int32_t>(sqlite3_column_int(stmt, 1));
     });
     return value.value_or(defaultValue);
@@ -581,13 +581,13 @@ void Prefs::SetFloat(std::string_view key, float value)
 {
     const StoreLock lock(StoreMutex());
     // SQLite keeps NaN as NULL; the float kind reads NULL back as NaN.
-    Write(key, Kind::Float, [value](sqlite3_stmt* stmt) { sqlite3_bind_double(stmt, 3, value); });
+    Write(key, PrefsKind::Float, [value](sqlite3_stmt* stmt) { sqlite3_bind_double(stmt, 3, value); });
 }
 
 float Prefs::GetFloat(std::string_view key, float defaultValue)
 {
     const StoreLock lock(StoreMutex());
-    const auto value = Read<float>(key, Kind::Float, [](sqlite3_stmt* stmt) {
+    const auto value = Read<float>(key, PrefsKind::Float, [](sqlite3_stmt* stmt) {
         if (sqlite3_column_type(stmt, 1) == SQLITE_NULL) {
             return std::numeric_limits<float>::quiet_NaN();
         }
@@ -599,13 +599,13 @@ float Prefs::GetFloat(std::string_view key, float defaultValue)
 void Prefs::SetString(std::string_view key, std::string_view value)
 {
     const StoreLock lock(StoreMutex());
-    Write(key, Kind::String, [value](sqlite3_stmt* stmt) { BindText(stmt, 3, value); });
+    Write(key, PrefsKind::String, [value](sqlite3_stmt* stmt) { BindText(stmt, 3, value); });
 }
 
 std::string Prefs::GetString(std::string_view key, std::string_view defaultValue)
 {
     const StoreLock lock(StoreMutex());
-    auto value = Read<std::string>(key, Kind::String, [](sqlite3_stmt* stmt) {
+    auto value = Read<std::string>(key, PrefsKind::String, [](sqlite3_stmt* stmt) {
         const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1));
         return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(stmt, 1))) : std::string();
     });
@@ -670,7 +670,7 @@ void Prefs::Save()
 Prefs::Transaction::Transaction()
 {
     StoreMutex().lock();  // held until the scope ends
-    State& state = TheState();
+    PrefsState& state = TheState();
     if (t_transactionDepth++ > 0) {
         return;
     }
@@ -691,7 +691,7 @@ Prefs::Transaction::~Transaction()
     struct Release {
         ~Release() { StoreMutex().unlock(); }
     } release;
-    State& state = TheState();
+    PrefsState& state = TheState();
     if (--t_transactionDepth > 0 || !state.transactionOpen) {
         return;
     }
@@ -737,7 +737,7 @@ void Prefs::QueuePush(std::string_view queue, std::string_view payload)
     BindText(stmt, 1, queue);
     BindText(stmt, 2, payload);
     if (sqlite3_step(stmt) != SQLITE_DONE) {
-        LogFailure("queueing into", queue, c->db.get());
+        PrefsLogFailure("queueing into", queue, c->db.get());
         return;
     }
     AfterChange(c->db.get());
@@ -759,7 +759,7 @@ std::vector<Prefs::QueuedItem> ReadItems(sqlite3_stmt* stmt, std::string_view qu
                               : std::string()});
     }
     if (rc != SQLITE_DONE) {
-        LogFailure("reading the queue", queue, db);
+        PrefsLogFailure("reading the queue", queue, db);
     }
     return items;
 }
@@ -782,7 +782,7 @@ std::vector<Prefs::QueuedItem> Prefs::QueuePeekNewest(std::string_view queue, st
     Connection* c = Current();
     StmtPtr stmt;
     if (!c || max == 0 ||
-        Prepare(c->db.get(),
+        PrefsPrepare(c->db.get(),
                 "SELECT seq, payload FROM (SELECT seq, payload FROM queue WHERE name = ?1 ORDER BY seq DESC LIMIT ?2) "
                 "ORDER BY seq",
                 stmt) != SQLITE_OK) {
@@ -804,7 +804,7 @@ void Prefs::QueueRemove(std::string_view queue, std::int64_t firstSeq, std::int6
     sqlite3_bind_int64(stmt, 2, firstSeq);
     sqlite3_bind_int64(stmt, 3, lastSeq);
     if (sqlite3_step(stmt) != SQLITE_DONE) {
-        LogFailure("removing from the queue", queue, c->db.get());
+        PrefsLogFailure("removing from the queue", queue, c->db.get());
         return;
     }
     AfterChange(c->db.get());
@@ -821,7 +821,7 @@ std::size_t Prefs::QueueSize(std::string_view queue)
     const StmtUse use(stmt);
     BindText(stmt, 1, queue);
     if (sqlite3_step(stmt) != SQLITE_ROW) {
-        LogFailure("counting the queue", queue, c->db.get());
+        PrefsLogFailure("counting the queue", queue, c->db.get());
         return 0;
     }
     return static_cast<std::size_t>(sqlite3_column_int64(stmt, 0));
@@ -833,7 +833,7 @@ std::vector<std::string> Prefs::QueueNames()
     std::vector<std::string> names;
     Connection* c = Current();
     StmtPtr stmt;
-    if (!c || Prepare(c->db.get(), "SELECT DISTINCT name FROM queue ORDER BY name", stmt) != SQLITE_OK) {
+    if (!c || PrefsPrepare(c->db.get(), "SELECT DISTINCT name FROM queue ORDER BY name", stmt) != SQLITE_OK) {
         return names;
     }
     while (sqlite3_step(stmt.get()) == SQLITE_ROW) {
@@ -852,7 +852,7 @@ std::vector<Prefs::Entry> Prefs::Entries()
         return entries;
     }
     StmtPtr stmt;
-    if (Prepare(c->db.get(), "SELECT key, kind, value FROM prefs ORDER BY key", stmt) != SQLITE_OK) {
+    if (PrefsPrepare(c->db.get(), "SELECT key, kind, value FROM prefs ORDER BY key", stmt) != SQLITE_OK) {
         spdlog::error("Preferences: listing the store failed: {}", sqlite3_errmsg(c->db.get()));
         return entries;
     }
@@ -860,16 +860,16 @@ std::vector<Prefs::Entry> Prefs::Entries()
     while ((rc = sqlite3_step(stmt.get())) == SQLITE_ROW) {
         const auto* keyText = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 0));
         std::string key(keyText ? keyText : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt.get(), 0)));
-        switch (static_cast<Kind>(sqlite3_column_int(stmt.get(), 1))) {
-        case Kind::Int:
+        switch (static_cast<PrefsKind>(sqlite3_column_int(stmt.get(), 1))) {
+        case PrefsKind::Int:
             entries.push_back({std::move(key), static_cast<std::int32_t>(sqlite3_column_int(stmt.get(), 2))});
             break;
-        case Kind::Float:
+        case PrefsKind::Float:
             entries.push_back({std::move(key), sqlite3_column_type(stmt.get(), 2) == SQLITE_NULL
                                                    ? std::numeric_limits<float>::quiet_NaN()
                                                    : static_cast<float>(sqlite3_column_double(stmt.get(), 2))});
             break;
-        case Kind::String: {
+        case PrefsKind::String: {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt.get(), 2));
             entries.push_back(
                 {std::move(key),

@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path WithSuffix(const fs::path& file, std::string_view suffix)
+fs::path PrefsArchiveWithSuffix(const fs::path& file, std::string_view suffix)
 {
     fs::path out = file;
     out += std::string(suffix);
@@ -29,7 +29,7 @@ void RemoveStoreFiles(const fs::path& file)
 {
     std::error_code ec;
     for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
-        fs::remove(WithSuffix(file, suffix), ec);
+        fs::remove(PrefsArchiveWithSuffix(file, suffix), ec);
     }
 }
 
@@ -118,10 +118,10 @@ fs::path BackupName(const fs::path& file)
     std::tm local{};
     localtime_r(&now, &local);
     const std::string stem = fmt::format(".backup-{:%Y%m%d-%H%M%S}", local);
-    fs::path target = WithSuffix(file, stem);
+    fs::path target = PrefsArchiveWithSuffix(file, stem);
     std::error_code ec;
     for (int n = 2; fs::exists(target, ec); ++n) {
-        target = WithSuffix(file, fmt::format("{}-{}", stem, n));
+        target = PrefsArchiveWithSuffix(file, fmt::format("{}-{}", stem, n));
     }
     return target;
 }
@@ -145,7 +145,7 @@ PrefsArchive::Result PrefsArchive::ReplaceAll(const std::vector<Prefs::Entry>& e
         return result;
     }
 
-    const fs::path staged = WithSuffix(file, ".import");
+    const fs::path staged = PrefsArchiveWithSuffix(file, ".import");
     auto giveUp = [&](std::string why) {
         RemoveStoreFiles(staged);
         Prefs::Open(file);
@@ -160,7 +160,7 @@ PrefsArchive::Result PrefsArchive::ReplaceAll(const std::vector<Prefs::Entry>& e
     Prefs::Close();
     std::error_code ec;
     // A clean close folds the log into the file and deletes it; a log still there holds writes.
-    if (fs::exists(WithSuffix(file, "-wal"), ec)) {
+    if (fs::exists(PrefsArchiveWithSuffix(file, "-wal"), ec)) {
         return giveUp("the store did not close cleanly");
     }
     RemoveStoreFiles(staged);
@@ -173,7 +173,7 @@ PrefsArchive::Result PrefsArchive::ReplaceAll(const std::vector<Prefs::Entry>& e
     if (!written) {
         return giveUp("the values could not all be written");
     }
-    if (fs::exists(WithSuffix(staged, "-wal"), ec)) {
+    if (fs::exists(PrefsArchiveWithSuffix(staged, "-wal"), ec)) {
         return giveUp("the new store did not close cleanly");
     }
 
@@ -186,7 +186,7 @@ PrefsArchive::Result PrefsArchive::ReplaceAll(const std::vector<Prefs::Entry>& e
             return giveUp("the old store could not be kept as a backup: " + ec.message());
         }
     }
-    fs::remove(WithSuffix(file, "-shm"), ec);
+    fs::remove(PrefsArchiveWithSuffix(file, "-shm"), ec);
     fs::rename(staged, file, ec);
     if (ec) {
         return giveUp("the new store could not take the old one's place: " + ec.message());

@@ -16,7 +16,7 @@ ENG_REGISTER_COMPONENT(Canvas)
 
 namespace {
 
-std::vector<Canvas*>& Registry()
+std::vector<Canvas*>& CanvasRegistry()
 {
     static std::vector<Canvas*> canvases;
     return canvases;
@@ -63,17 +63,17 @@ void Canvas::Awake()
 
 void Canvas::OnEnable()
 {
-    auto& all = Registry();
+    auto& all = CanvasRegistry();
     if (std::find(all.begin(), all.end(), this) == all.end()) {
         all.push_back(this);
     }
 }
 
-void Canvas::OnDisable() { std::erase(Registry(), this); }
+void Canvas::OnDisable() { std::erase(CanvasRegistry(), this); }
 
-void Canvas::OnDestroy() { std::erase(Registry(), this); }
+void Canvas::OnDestroy() { std::erase(CanvasRegistry(), this); }
 
-const std::vector<Canvas*>& Canvas::All() { return Registry(); }
+const std::vector<Canvas*>& Canvas::All() { return CanvasRegistry(); }
 
 bool Canvas::HierarchyBefore(const Transform& a, const Transform& b)
 {
@@ -104,7 +104,7 @@ bool Canvas::HierarchyBefore(const Transform& a, const Transform& b)
 void Canvas::DrawOrder(std::vector<Canvas*>& order)
 {
     order.clear();
-    for (Canvas* c : Registry()) {
+    for (Canvas* c : CanvasRegistry()) {
         if (c->isActiveAndEnabled() && c->drawsSeparately()) {
             order.push_back(c);
         }

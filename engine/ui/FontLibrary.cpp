@@ -37,7 +37,7 @@ struct Face {
     FaceFile bold;  // empty bytes: the regular face, emboldened
 };
 
-struct State {
+struct FontLibraryState {
     bool loaded = false;
     bool ready = false;
     bool ttfStarted = false;
@@ -50,13 +50,13 @@ struct State {
     std::optional<bool> shaping;
 };
 
-State& S()
+FontLibraryState& SharedFontLibrary()
 {
-    static State state;
+    static FontLibraryState state;
     return state;
 }
 
-std::string Lower(std::string_view s)
+std::string FontLibraryLower(std::string_view s)
 {
     std::string out(s);
     for (char& c : out) {
@@ -109,7 +109,7 @@ bool ReadBytes(FaceFile& file)
 
 void Load()
 {
-    State& s = S();
+    FontLibraryState& s = SharedFontLibrary();
     if (s.loaded) {
         return;
     }
@@ -144,7 +144,7 @@ void Load()
     if (const auto langs = doc->find("languages"); langs != doc->end() && langs->is_object()) {
         for (const auto& [code, face] : langs->items()) {
             if (face.is_string()) {
-                s.languages[Lower(code)] = face.get<std::string>();
+                s.languages[FontLibraryLower(code)] = face.get<std::string>();
             }
         }
     }
@@ -163,7 +163,7 @@ void Load()
 
 FaceFile* FileOf(int face, bool bold)
 {
-    State& s = S();
+    FontLibraryState& s = SharedFontLibrary();
     if (face < 0 || face >= static_cast<int>(s.faces.size())) {
         return nullptr;
     }
@@ -191,21 +191,21 @@ std::string FaceForTag(const std::string& tag)
 bool FontLibrary::Ready()
 {
     Load();
-    return S().ready;
+    return SharedFontLibrary().ready;
 }
 
-int FontLibrary::FaceCount() { return static_cast<int>(S().faces.size()); }
+int FontLibrary::FaceCount() { return static_cast<int>(SharedFontLibrary().faces.size()); }
 
 const std::string& FontLibrary::FaceId(int face)
 {
     static const std::string NONE;
-    const State& s = S();
+    const FontLibraryState& s = SharedFontLibrary();
     return face >= 0 && face < FaceCount() ? s.faces[static_cast<std::size_t>(face)]->id : NONE;
 }
 
 int FontLibrary::FindFace(std::string_view id)
 {
-    const State& s = S();
+    const FontLibraryState& s = SharedFontLibrary();
     for (std::size_t i = 0; i < s.faces.size(); ++i) {
         if (UIJson::EqualsIgnoreCase(s.faces[i]->id, id)) {
             return static_cast<int>(i);
@@ -219,8 +219,8 @@ namespace {
 // The face a code names, or none.
 int LookupFace(std::string_view code)
 {
-    const State& s = S();
-    std::string key = Lower(code);
+    const FontLibraryState& s = SharedFontLibrary();
+    std::string key = FontLibraryLower(code);
     std::replace(key.begin(), key.end(), '-', '_');
     int face = FontLibrary::NO_FACE;
     if (const auto it = s.languages.find(key); it != s.languages.end()) {
@@ -230,7 +230,7 @@ int LookupFace(std::string_view code)
         face = FontLibrary::FindFace(code);
     }
     if (face == FontLibrary::NO_FACE) {
-        face = FontLibrary::FindFace(FaceForTag(Lower(code)));
+        face = FontLibrary::FindFace(FaceForTag(FontLibraryLower(code)));
     }
     return face;
 }
@@ -243,7 +243,7 @@ int FontLibrary::FaceForLanguage(std::string_view code)
         return NO_FACE;
     }
     const int face = LookupFace(code);
-    return face == NO_FACE ? S().fallback : face;
+    return face == NO_FACE ? SharedFontLibrary().fallback : face;
 }
 
 bool FontLibrary::SetLanguage(std::string_view code)
@@ -251,10 +251,10 @@ bool FontLibrary::SetLanguage(std::string_view code)
     if (!Ready()) {
         return false;
     }
-    State& s = S();
+    FontLibraryState& s = SharedFontLibrary();
     int face = LookupFace(code);
     // English is the fallback face's own language, whatever the catalogue calls it.
-    const bool known = face != NO_FACE || FaceForTag(Lower(code)) == "en";
+    const bool known = face != NO_FACE || FaceForTag(FontLibraryLower(code)) == "en";
     if (face == NO_FACE) {
         face = s.fallback;
     }
@@ -267,15 +267,15 @@ bool FontLibrary::SetLanguage(std::string_view code)
     return known;
 }
 
-const std::string& FontLibrary::Language() { return S().language; }
+const std::string& FontLibrary::Language() { return SharedFontLibrary().language; }
 
 int FontLibrary::PrimaryFace()
 {
     Load();
-    return S().primary;
+    return SharedFontLibrary().primary;
 }
 
-unsigned FontLibrary::Version() { return S().version; }
+unsigned FontLibrary::Version() { return SharedFontLibrary().version; }
 
 TTF_Font* FontLibrary::Font(int face, bool bold, int pixelSize)
 {
@@ -318,7 +318,7 @@ int FontLibrary::FaceFor(char32_t cp, int preferred)
     if (!Ready()) {
         return NO_FACE;
     }
-    const State& s = S();
+    const FontLibraryState& s = SharedFontLibrary();
     if (preferred < 0 || preferred >= FaceCount()) {
         preferred = s.primary;
     }
@@ -338,7 +338,7 @@ int FontLibrary::FaceFor(char32_t cp, int preferred)
 
 bool FontLibrary::Shaping()
 {
-    State& s = S();
+    FontLibraryState& s = SharedFontLibrary();
     if (!s.shaping) {
         TTF_Font* font = Font(PrimaryFace(), false, 16);
         s.shaping = font && TTF_SetFontScriptName(font, "Latn") == 0;
@@ -352,7 +352,7 @@ bool FontLibrary::Shaping()
 std::size_t FontLibrary::OpenFontCount()
 {
     std::size_t n = 0;
-    for (const auto& f : S().faces) {
+    for (const auto& f : SharedFontLibrary().faces) {
         n += f->regular.sizes.size() + f->bold.sizes.size();
     }
     return n;
@@ -361,7 +361,7 @@ std::size_t FontLibrary::OpenFontCount()
 std::size_t FontLibrary::FaceBytesRead()
 {
     std::size_t n = 0;
-    for (const auto& f : S().faces) {
+    for (const auto& f : SharedFontLibrary().faces) {
         n += f->regular.bytes.size() + f->bold.bytes.size();
     }
     return n;
@@ -369,7 +369,7 @@ std::size_t FontLibrary::FaceBytesRead()
 
 void FontLibrary::Reset()
 {
-    State& s = S();
+    FontLibraryState& s = SharedFontLibrary();
     const bool started = s.ttfStarted;
     s.faces.clear();
     s.languages.clear();

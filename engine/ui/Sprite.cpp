@@ -19,7 +19,7 @@ struct PackInfo {
     nlohmann::json sprites = nlohmann::json::object();
 };
 
-std::map<std::string, std::shared_ptr<Sprite>, std::less<>>& Cache()
+std::map<std::string, std::shared_ptr<Sprite>, std::less<>>& SpriteCache()
 {
     static std::map<std::string, std::shared_ptr<Sprite>, std::less<>> cache;
     return cache;
@@ -55,7 +55,7 @@ const nlohmann::json* SpriteEntry(std::string_view pack, std::string_view name)
     return entry == it->second.sprites.end() || !entry->is_object() ? nullptr : &*entry;
 }
 
-float Number(const nlohmann::json& v) { return v.is_number() ? v.get<float>() : 0.0f; }
+float SpriteNumber(const nlohmann::json& v) { return v.is_number() ? v.get<float>() : 0.0f; }
 
 }  // namespace
 
@@ -89,7 +89,7 @@ std::shared_ptr<Sprite> Sprite::Load(std::string_view packAndName)
 std::shared_ptr<Sprite> Sprite::Load(std::string_view pack, std::string_view name)
 {
     std::string key = std::string(pack) + "/" + std::string(name);
-    auto& cache = Cache();
+    auto& cache = SpriteCache();
     if (const auto it = cache.find(key); it != cache.end()) {
         return it->second;
     }
@@ -107,11 +107,11 @@ std::shared_ptr<Sprite> Sprite::Load(std::string_view pack, std::string_view nam
             file = f->get<std::string>();
         }
         if (const auto b = entry->find("border"); b != entry->end() && b->is_array() && b->size() == 4) {
-            border = SpriteBorder{Number((*b)[0]), Number((*b)[1]), Number((*b)[2]), Number((*b)[3])};
+            border = SpriteBorder{SpriteNumber((*b)[0]), SpriteNumber((*b)[1]), SpriteNumber((*b)[2]), SpriteNumber((*b)[3])};
         }
         if (const auto r = entry->find("rect"); r != entry->end() && r->is_array() && r->size() == 4) {
-            rect = SDL_Rect{static_cast<int>(Number((*r)[0])), static_cast<int>(Number((*r)[1])),
-                            static_cast<int>(Number((*r)[2])), static_cast<int>(Number((*r)[3]))};
+            rect = SDL_Rect{static_cast<int>(SpriteNumber((*r)[0])), static_cast<int>(SpriteNumber((*r)[1])),
+                            static_cast<int>(SpriteNumber((*r)[2])), static_cast<int>(SpriteNumber((*r)[3]))};
         }
     }
     std::shared_ptr<Texture> texture = Texture::LoadSprite("Atlas/" + std::string(pack) + "/" + file);
@@ -128,7 +128,7 @@ std::shared_ptr<Sprite> Sprite::Load(std::string_view pack, std::string_view nam
 
 void Sprite::ClearCache()
 {
-    Cache().clear();
+    SpriteCache().clear();
     Packs().clear();
 }
 

@@ -11,17 +11,13 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/render/Renderer.h"
+#include "engine/render/SurfacePtr.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/FontLibrary.h"
 
 namespace eng {
 
 namespace {
-
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 // Runs are packed in shelves; a run goes on a shelf not much taller than itself.
 constexpr float SHELF_FIT = 0.7f;
@@ -40,7 +36,7 @@ struct Page {
     int nextY = 0;
 };
 
-struct State {
+struct TextAtlasState {
     std::unordered_map<std::string, TextRaster> runs;
     std::vector<Page> pages;
     std::vector<std::shared_ptr<Texture>> own;      // runs too big for a page
@@ -50,13 +46,13 @@ struct State {
     bool failureReported = false;
 };
 
-State& S()
+TextAtlasState& SharedTextAtlas()
 {
-    static State state;
+    static TextAtlasState state;
     return state;
 }
 
-bool NewPage(State& s)
+bool NewPage(TextAtlasState& s)
 {
     const SurfacePtr blank(SDL_CreateRGBSurfaceWithFormat(0, TextAtlas::PAGE_SIZE, TextAtlas::PAGE_SIZE, 32,
                                                           SDL_PIXELFORMAT_RGBA32));
@@ -80,7 +76,7 @@ bool NewPage(State& s)
 }
 
 // Room for w x h on a page: the page index and the top-left corner, or false.
-bool Allocate(State& s, int w, int h, int& pageIndex, SDL_Point& at)
+bool Allocate(TextAtlasState& s, int w, int h, int& pageIndex, SDL_Point& at)
 {
     for (std::size_t p = 0; p < s.pages.size(); ++p) {
         Page& page = s.pages[p];
@@ -104,7 +100,7 @@ bool Allocate(State& s, int w, int h, int& pageIndex, SDL_Point& at)
     return false;
 }
 
-void DropAll(State& s)
+void DropAll(TextAtlasState& s)
 {
     for (Page& page : s.pages) {
         s.retired.push_back(std::move(page.texture));
@@ -125,7 +121,7 @@ const TextRaster* TextAtlas::Get(int face, bool bold, int pixelSize, std::string
     if (text.empty() || !Renderer::IsReady()) {
         return nullptr;
     }
-    State& s = S();
+    TextAtlasState& s = SharedTextAtlas();
     std::string key = fmt::format("{}|{}|{}|{}|{}", face, bold ? 1 : 0, pixelSize, script, text);
     if (const auto it = s.runs.find(key); it != s.runs.end()) {
         return &it->second;
@@ -203,7 +199,7 @@ const TextRaster* TextAtlas::Get(int face, bool bold, int pixelSize, std::string
 
 void TextAtlas::Validate()
 {
-    State& s = S();
+    TextAtlasState& s = SharedTextAtlas();
     s.retired.clear();
     for (const Page& page : s.pages) {
         if (!page.texture || !page.texture->Handle()) {
@@ -215,15 +211,15 @@ void TextAtlas::Validate()
     }
 }
 
-unsigned TextAtlas::Generation() { return S().generation; }
+unsigned TextAtlas::Generation() { return SharedTextAtlas().generation; }
 
-std::uint64_t TextAtlas::RasterCount() { return S().rasterCount; }
+std::uint64_t TextAtlas::RasterCount() { return SharedTextAtlas().rasterCount; }
 
-int TextAtlas::PageCount() { return static_cast<int>(S().pages.size()); }
+int TextAtlas::PageCount() { return static_cast<int>(SharedTextAtlas().pages.size()); }
 
 void TextAtlas::Reset()
 {
-    State& s = S();
+    TextAtlasState& s = SharedTextAtlas();
     DropAll(s);
     s.retired.clear();
     s.failureReported = false;

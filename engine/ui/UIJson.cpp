@@ -7,7 +7,7 @@ namespace eng {
 
 namespace {
 
-int HexDigit(char c)
+int UIJsonHexDigit(char c)
 {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -50,8 +50,8 @@ std::optional<glm::vec4> UIJson::ParseColour(std::string_view text)
         }
         float channels[4] = {1.0f, 1.0f, 1.0f, 1.0f};
         for (std::size_t i = 0; i < hex.size(); i += 2) {
-            const int hi = HexDigit(hex[i]);
-            const int lo = HexDigit(hex[i + 1]);
+            const int hi = UIJsonHexDigit(hex[i]);
+            const int lo = UIJsonHexDigit(hex[i + 1]);
             if (hi < 0 || lo < 0) {
                 return std::nullopt;
             }

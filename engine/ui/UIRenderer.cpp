@@ -30,9 +30,9 @@ namespace eng {
 namespace {
 
 // Screen-space bounds in renderer pixels (y down).
-struct Bounds {
+struct ScreenBounds {
     float x0, y0, x1, y1;
-    bool Overlaps(const Bounds& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    bool Overlaps(const ScreenBounds& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
 };
 
 struct Item {
@@ -40,7 +40,7 @@ struct Item {
     int clip;  // index into clips, -1 none
     int indexStart;
     int indexCount;
-    Bounds bounds;
+    ScreenBounds bounds;
     int depth;
     int key;
 };
@@ -50,14 +50,14 @@ struct Key {
     int clip;
 };
 
-struct Batch {
+struct ScreenBatch {
     const Texture* texture;
     bool clipped;
     SDL_Rect clip;
     int indexStart;
     int indexCount;
-    Bounds bounds;
-    int itemStart;  // its items' bounds, in State::batchItems
+    ScreenBounds bounds;
+    int itemStart;  // its items' bounds, in UIRendererState::batchItems
     int itemCount;
 };
 
@@ -111,7 +111,7 @@ struct KeptPicture {
         return valid && target == surface && target->w == width && target->h == height && target->pitch == pitch;
     }
 };
-struct State {
+struct UIRendererState {
     int hook = 0;
     UIRenderer::Stats stats;
     std::vector<SDL_Vertex> vertices;
@@ -119,8 +119,8 @@ struct State {
     std::vector<Item> items;
     std::vector<int> order;
     std::vector<int> batchIndices;
-    std::vector<Batch> batches;
-    std::vector<Bounds> batchItems;
+    std::vector<ScreenBatch> batches;
+    std::vector<ScreenBounds> batchItems;
     std::vector<SDL_Rect> clips;
     std::vector<Key> keys;
     std::vector<Canvas*> canvases;
@@ -143,9 +143,9 @@ struct State {
     glm::vec2 screen{0.0f};
 };
 
-State& S()
+UIRendererState& SharedUIRenderer()
 {
-    static State state;
+    static UIRendererState state;
     return state;
 }
 
@@ -155,18 +155,18 @@ SDL_Color ToColour(glm::vec4 c)
     return SDL_Color{channel(c.x), channel(c.y), channel(c.z), channel(c.w)};
 }
 
-glm::vec2 ToPixels(const State& s, const glm::mat4& m, glm::vec2 p)
+glm::vec2 ToPixels(const UIRendererState& s, const glm::mat4& m, glm::vec2 p)
 {
     const glm::vec2 c{m[0][0] * p.x + m[1][0] * p.y + m[3][0], m[0][1] * p.x + m[1][1] * p.y + m[3][1]};
     return {s.screen.x * 0.5f + c.x * s.scale, s.screen.y - (s.screen.y * 0.5f + c.y * s.scale)};
 }
 
-glm::mat4 CanvasMatrix(const State& s, const Transform& t)
+glm::mat4 CanvasMatrix(const UIRendererState& s, const Transform& t)
 {
     return s.rootIdentity ? t.localToWorldMatrix() : s.rootInverse * t.localToWorldMatrix();
 }
 
-SDL_Rect MaskRect(const State& s, const RectTransform& rt)
+SDL_Rect MaskRect(const UIRendererState& s, const RectTransform& rt)
 {
     const glm::mat4 m = CanvasMatrix(s, rt.transform());
     const UIRect r = rt.rect();
@@ -183,7 +183,7 @@ SDL_Rect MaskRect(const State& s, const RectTransform& rt)
     return SDL_Rect{x0, y0, static_cast<int>(std::ceil(hi.x)) - x0, static_cast<int>(std::ceil(hi.y)) - y0};
 }
 
-int AddClip(State& s, SDL_Rect rect, int outer)
+int AddClip(UIRendererState& s, SDL_Rect rect, int outer)
 {
     if (outer >= 0) {
         SDL_Rect both;
@@ -196,7 +196,7 @@ int AddClip(State& s, SDL_Rect rect, int outer)
     return static_cast<int>(s.clips.size()) - 1;
 }
 
-int KeyOf(State& s, const Texture* texture, int clip)
+int KeyOf(UIRendererState& s, const Texture* texture, int clip)
 {
     for (std::size_t i = 0; i < s.keys.size(); ++i) {
         if (s.keys[i].texture == texture && s.keys[i].clip == clip) {
@@ -207,7 +207,7 @@ int KeyOf(State& s, const Texture* texture, int clip)
     return static_cast<int>(s.keys.size()) - 1;
 }
 
-void Emit(State& s, Graphic& g, float alpha, int clip)
+void Emit(UIRendererState& s, Graphic& g, float alpha, int clip)
 {
     const UIMesh& mesh = g.Mesh(s.scale);
     if (mesh.indices.empty()) {
@@ -221,7 +221,7 @@ void Emit(State& s, Graphic& g, float alpha, int clip)
     const glm::mat4 m = CanvasMatrix(s, g.transform());
     // Unrotated and unskewed: text quads can sit on whole pixels.
     const bool axisAligned = std::abs(m[1][0]) < 1e-6f && std::abs(m[0][1]) < 1e-6f;
-    const Bounds screenBounds{0.0f, 0.0f, s.screen.x, s.screen.y};
+    const ScreenBounds screenBounds{0.0f, 0.0f, s.screen.x, s.screen.y};
 
     for (const UISubMesh& sub : mesh.subMeshes) {
         if (sub.indexCount == 0) {
@@ -234,7 +234,7 @@ void Emit(State& s, Graphic& g, float alpha, int clip)
             hi = std::max(hi, mesh.indices[static_cast<std::size_t>(i)]);
         }
         const int base = static_cast<int>(s.vertices.size());
-        Bounds b{1e30f, 1e30f, -1e30f, -1e30f};
+        ScreenBounds b{1e30f, 1e30f, -1e30f, -1e30f};
         for (int v = lo; v <= hi; ++v) {
             const UIVertex& in = mesh.vertices[static_cast<std::size_t>(v)];
             const glm::vec2 p = ToPixels(s, m, in.position);
@@ -255,13 +255,13 @@ void Emit(State& s, Graphic& g, float alpha, int clip)
         }
         for (int v = base; v < static_cast<int>(s.vertices.size()); ++v) {
             const SDL_FPoint p = s.vertices[static_cast<std::size_t>(v)].position;
-            b = Bounds{std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
+            b = ScreenBounds{std::min(b.x0, p.x), std::min(b.y0, p.y), std::max(b.x1, p.x), std::max(b.y1, p.y)};
         }
         bool visible = b.Overlaps(screenBounds);
         if (visible && clip >= 0) {
             const SDL_Rect& r = s.clips[static_cast<std::size_t>(clip)];
             visible = r.w > 0 && r.h > 0 &&
-                      b.Overlaps(Bounds{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.x + r.w),
+                      b.Overlaps(ScreenBounds{static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.x + r.w),
                                         static_cast<float>(r.y + r.h)});
         }
         if (!visible) {
@@ -277,7 +277,7 @@ void Emit(State& s, Graphic& g, float alpha, int clip)
     ++s.stats.graphics;
 }
 
-void Walk(State& s, Transform& node, float alpha, int clip, bool isCanvasRoot)
+void Walk(UIRendererState& s, Transform& node, float alpha, int clip, bool isCanvasRoot)
 {
     GameObject& object = node.gameObject();
     if (!object.activeSelf() || object.IsPendingDestroy()) {
@@ -314,7 +314,7 @@ void Walk(State& s, Transform& node, float alpha, int clip, bool isCanvasRoot)
     }
 }
 
-void BuildBatches(State& s)
+void BuildBatches(UIRendererState& s)
 {
     const int n = static_cast<int>(s.items.size());
     if (n == 0) {
@@ -349,7 +349,7 @@ void BuildBatches(State& s)
     std::size_t k = 0;
     while (k < s.order.size()) {
         const Item& first = s.items[static_cast<std::size_t>(s.order[k])];
-        Batch batch{first.texture, first.clip >= 0, first.clip >= 0 ? s.clips[static_cast<std::size_t>(first.clip)] : SDL_Rect{},
+        ScreenBatch batch{first.texture, first.clip >= 0, first.clip >= 0 ? s.clips[static_cast<std::size_t>(first.clip)] : SDL_Rect{},
                     static_cast<int>(s.batchIndices.size()), 0, first.bounds, static_cast<int>(s.batchItems.size()), 0};
         std::size_t end = k;
         while (end < s.order.size()) {
@@ -357,7 +357,7 @@ void BuildBatches(State& s)
             if (it.key != first.key || it.depth != first.depth) {
                 break;
             }
-            batch.bounds = Bounds{std::min(batch.bounds.x0, it.bounds.x0), std::min(batch.bounds.y0, it.bounds.y0),
+            batch.bounds = ScreenBounds{std::min(batch.bounds.x0, it.bounds.x0), std::min(batch.bounds.y0, it.bounds.y0),
                                   std::max(batch.bounds.x1, it.bounds.x1), std::max(batch.bounds.y1, it.bounds.y1)};
             s.batchItems.push_back(it.bounds);
             ++batch.itemCount;
@@ -373,7 +373,7 @@ void BuildBatches(State& s)
     }
 }
 
-std::span<const int> IndicesOf(const State& s, const Batch& b)
+std::span<const int> IndicesOf(const UIRendererState& s, const ScreenBatch& b)
 {
     return std::span<const int>(s.batchIndices)
         .subspan(static_cast<std::size_t>(b.indexStart), static_cast<std::size_t>(b.indexCount));
@@ -386,10 +386,10 @@ bool Contains(const SDL_Rect& outer, const SDL_Rect& inner)
 }
 
 // The last batch that covers the whole screen with opaque pixels: nothing drawn before it shows.
-std::optional<std::size_t> LastCover(const State& s, const SDL_Rect& screen)
+std::optional<std::size_t> LastCover(const UIRendererState& s, const SDL_Rect& screen)
 {
     for (std::size_t i = s.batches.size(); i-- > 0;) {
-        const Batch& b = s.batches[i];
+        const ScreenBatch& b = s.batches[i];
         if ((!b.clipped || Contains(b.clip, screen)) && Renderer::CoversOpaquely(b.texture, s.vertices, IndicesOf(s, b), screen)) {
             return i;
         }
@@ -407,7 +407,7 @@ void Mix(std::uint64_t& hash, const void* data, std::size_t size)
 
 // What a batch draws: its texture (and revision), clip and vertices. None when the texture may change without
 // telling.
-std::optional<std::uint64_t> LookOf(const State& s, const Batch& b)
+std::optional<std::uint64_t> LookOf(const UIRendererState& s, const ScreenBatch& b)
 {
     std::uint64_t hash = 0xcbf29ce484222325ULL;
     if (b.texture) {
@@ -432,7 +432,7 @@ std::optional<std::uint64_t> LookOf(const State& s, const Batch& b)
 }
 
 // The screen tiles a batch's pixels may touch (a pixel beyond its corners, for rounding); empty off screen.
-SDL_Rect TilesOf(const Bounds& b, glm::ivec2 screen, glm::ivec2 tiles)
+SDL_Rect UIRendererTilesOf(const ScreenBounds& b, glm::ivec2 screen, glm::ivec2 tiles)
 {
     const int x0 = std::max(static_cast<int>(std::floor(b.x0)) - 1, 0);
     const int y0 = std::max(static_cast<int>(std::floor(b.y0)) - 1, 0);
@@ -463,7 +463,7 @@ bool AnyTile(std::span<const std::uint8_t> mask, int tilesX, std::span<const SDL
     return std::any_of(rects.begin(), rects.end(), [&](const SDL_Rect& r) { return AnyTile(mask, tilesX, r); });
 }
 
-int MarkTiles(std::vector<std::uint8_t>& mask, int tilesX, std::span<const SDL_Rect> rects)
+int UIRendererMarkTiles(std::vector<std::uint8_t>& mask, int tilesX, std::span<const SDL_Rect> rects)
 {
     int marked = 0;
     for (const SDL_Rect& r : rects) {
@@ -505,7 +505,7 @@ void CopyTiles(Uint8* to, const Uint8* from, int width, int height, int pitch, g
     }
 }
 
-void DrawBatch(const State& s, const Batch& b)
+void DrawBatch(const UIRendererState& s, const ScreenBatch& b)
 {
     if (b.clipped) {
         Renderer::PushClipRect(b.clip);
@@ -520,7 +520,7 @@ void DrawBatch(const State& s, const Batch& b)
 
 int UIRenderer::Install(int order)
 {
-    State& s = S();
+    UIRendererState& s = SharedUIRenderer();
     if (s.hook == 0) {
         s.hook = App::AddRenderPass(order, [] { Render(); });
     }
@@ -529,18 +529,18 @@ int UIRenderer::Install(int order)
 
 void UIRenderer::Uninstall()
 {
-    State& s = S();
+    UIRendererState& s = SharedUIRenderer();
     if (s.hook != 0) {
         App::Remove(s.hook);
         s.hook = 0;
     }
 }
 
-const UIRenderer::Stats& UIRenderer::LastFrame() { return S().stats; }
+const UIRenderer::Stats& UIRenderer::LastFrame() { return SharedUIRenderer().stats; }
 
-void UIRenderer::SetKeptPictures(bool enabled) { S().keep = enabled; }
+void UIRenderer::SetKeptPictures(bool enabled) { SharedUIRenderer().keep = enabled; }
 
-std::size_t UIRenderer::KeptBytes() { return S().kept.pixels.capacity() + S().final.pixels.capacity(); }
+std::size_t UIRenderer::KeptBytes() { return SharedUIRenderer().kept.pixels.capacity() + SharedUIRenderer().final.pixels.capacity(); }
 
 void UIRenderer::Render()
 {
@@ -550,7 +550,7 @@ void UIRenderer::Render()
 
 void UIRenderer::Prepare()
 {
-    State& s = S();
+    UIRendererState& s = SharedUIRenderer();
     s.stats = Stats{};
     s.vertices.clear();
     s.batchIndices.clear();
@@ -606,7 +606,7 @@ constexpr float PATCH_SHARE = 0.5f;
 
 void UIRenderer::Submit()
 {
-    State& s = S();
+    UIRendererState& s = SharedUIRenderer();
     if (!Renderer::IsReady()) {
         return;
     }
@@ -631,11 +631,11 @@ void UIRenderer::Submit()
     s.tiles.rects.clear();
     s.tiles.ranges.clear();
     for (std::size_t i = first; i < s.batches.size(); ++i) {
-        const Batch& b = s.batches[i];
+        const ScreenBatch& b = s.batches[i];
         s.looks.push_back(LookOf(s, b));
         s.tiles.ranges.emplace_back(static_cast<int>(s.tiles.rects.size()), b.itemCount);
         for (int k = b.itemStart; k < b.itemStart + b.itemCount; ++k) {
-            s.tiles.rects.push_back(TilesOf(s.batchItems[static_cast<std::size_t>(k)], out, tiles));
+            s.tiles.rects.push_back(UIRendererTilesOf(s.batchItems[static_cast<std::size_t>(k)], out, tiles));
         }
     }
     const bool comparable = covered == s.lastCovered;
@@ -730,10 +730,10 @@ void UIRenderer::Submit()
         for (std::size_t j = held; j < std::max(count, lastCount); ++j) {
             const bool same = j < count && j < lastCount && looks[j] && looks[j] == before[j];
             if (!same && j < count) {
-                changedTiles += MarkTiles(changes, tiles.x, s.tiles.Of(j));
+                changedTiles += UIRendererMarkTiles(changes, tiles.x, s.tiles.Of(j));
             }
             if (!same && j < lastCount && j < s.lastTiles.ranges.size()) {
-                changedTiles += MarkTiles(changes, tiles.x, s.lastTiles.Of(j));
+                changedTiles += UIRendererMarkTiles(changes, tiles.x, s.lastTiles.Of(j));
             }
         }
     }
@@ -752,7 +752,7 @@ void UIRenderer::Submit()
         std::vector<std::uint8_t>& above = s.above;
         above.assign(tileCount, 0);
         for (std::size_t j = held; j < count; ++j) {
-            MarkTiles(above, tiles.x, s.tiles.Of(j));
+            UIRendererMarkTiles(above, tiles.x, s.tiles.Of(j));
         }
         Renderer::DirectSurface();
         CopyTiles(pixels, final.pixels.data(), final.width, final.height, final.pitch, tiles,
@@ -780,7 +780,7 @@ void UIRenderer::Submit()
             }
             kept.tiles.assign(tileCount, 0);
             for (std::size_t k = 0; k < lasting; ++k) {
-                MarkTiles(kept.tiles, tiles.x, s.tiles.Of(k));
+                UIRendererMarkTiles(kept.tiles, tiles.x, s.tiles.Of(k));
             }
         }
     }
@@ -795,7 +795,7 @@ void UIRenderer::Submit()
 
 void UIRenderer::PrepareCanvas(Canvas& canvas)
 {
-    State& s = S();
+    UIRendererState& s = SharedUIRenderer();
     s.itemIndices.clear();
     s.items.clear();
     s.clips.clear();

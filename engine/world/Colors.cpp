@@ -11,7 +11,7 @@ namespace eng {
 
 namespace {
 
-int HexDigit(char c)
+int ColorsHexDigit(char c)
 {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -37,8 +37,8 @@ std::optional<glm::vec4> Colors::Parse(const nlohmann::json& value)
         }
         glm::vec4 c(1.0f);
         for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-            const int hi = HexDigit(text[i + 1]);
-            const int lo = HexDigit(text[i + 2]);
+            const int hi = ColorsHexDigit(text[i + 1]);
+            const int lo = ColorsHexDigit(text[i + 2]);
             if (hi < 0 || lo < 0) {
                 return std::nullopt;
             }

@@ -17,7 +17,7 @@ ENG_REGISTER_COMPONENT(LineRenderer)
 
 namespace {
 
-constexpr float MIN_SEGMENT = 1e-5f;
+constexpr float LINE_RENDERER_MIN_SEGMENT = 1e-5f;
 
 glm::vec3 SafeNormalise(const glm::vec3& v, const glm::vec3& fallback)
 {
@@ -110,11 +110,11 @@ void LineRenderer::Generate(const Shape& shape)
     m_triangles.clear();
     m_points.clear();
     for (const glm::vec3& p : m_positions) {
-        if (m_points.empty() || glm::distance(m_points.back(), p) > MIN_SEGMENT) {
+        if (m_points.empty() || glm::distance(m_points.back(), p) > LINE_RENDERER_MIN_SEGMENT) {
             m_points.push_back(p);
         }
     }
-    if (shape.loop && m_points.size() > 2 && glm::distance(m_points.front(), m_points.back()) <= MIN_SEGMENT) {
+    if (shape.loop && m_points.size() > 2 && glm::distance(m_points.front(), m_points.back()) <= LINE_RENDERER_MIN_SEGMENT) {
         m_points.pop_back();
     }
     const int n = static_cast<int>(m_points.size());

@@ -15,7 +15,7 @@ namespace eng {
 namespace {
 
 // Missing names stay cached as nullptr so they are reported once.
-std::map<std::string, std::shared_ptr<Material>, std::less<>>& Cache()
+std::map<std::string, std::shared_ptr<Material>, std::less<>>& MaterialCache()
 {
     static std::map<std::string, std::shared_ptr<Material>, std::less<>> cache;
     return cache;
@@ -27,7 +27,7 @@ Material::Material(std::string n, const glm::vec4& c) : name(std::move(n)), colo
 
 std::shared_ptr<Material> Material::Load(std::string_view materialName)
 {
-    auto& cache = Cache();
+    auto& cache = MaterialCache();
     if (const auto it = cache.find(materialName); it != cache.end()) {
         return it->second;
     }
@@ -59,7 +59,7 @@ std::shared_ptr<Material> Material::FromJson(std::string materialName, const nlo
     return material;
 }
 
-void Material::ClearCache() { Cache().clear(); }
+void Material::ClearCache() { MaterialCache().clear(); }
 
 void Material::SetTexturePath(std::string path)
 {

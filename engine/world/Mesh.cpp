@@ -14,7 +14,7 @@ namespace eng {
 namespace {
 
 // Names that failed stay as nullptr so they are reported once.
-std::map<std::string, std::shared_ptr<const Mesh>, std::less<>>& Registry()
+std::map<std::string, std::shared_ptr<const Mesh>, std::less<>>& MeshRegistry()
 {
     static std::map<std::string, std::shared_ptr<const Mesh>, std::less<>> registry;
     return registry;
@@ -179,12 +179,12 @@ void Mesh::SetLod(std::shared_ptr<const Mesh> lod, float pixels)
 
 void Mesh::Register(const std::string& meshName, std::shared_ptr<const Mesh> mesh)
 {
-    Registry()[meshName] = std::move(mesh);
+    MeshRegistry()[meshName] = std::move(mesh);
 }
 
 std::shared_ptr<const Mesh> Mesh::Find(std::string_view meshName)
 {
-    auto& registry = Registry();
+    auto& registry = MeshRegistry();
     if (const auto it = registry.find(meshName); it != registry.end()) {
         return it->second;
     }
@@ -199,7 +199,7 @@ std::shared_ptr<const Mesh> Mesh::Find(std::string_view meshName)
     return mesh;
 }
 
-void Mesh::ClearRegistry() { Registry().clear(); }
+void Mesh::ClearRegistry() { MeshRegistry().clear(); }
 
 std::shared_ptr<Mesh> Mesh::FromJson(std::string meshName, const nlohmann::json& doc)
 {

@@ -84,7 +84,7 @@ void RoundedRectOutline(std::vector<glm::vec2>& out, float width, float depth, f
     }
 }
 
-float Number(const nlohmann::json& s, const char* key, float fallback)
+float MeshBuilderNumber(const nlohmann::json& s, const char* key, float fallback)
 {
     const auto it = s.find(key);
     return it != s.end() && it->is_number() ? it->get<float>() : fallback;
@@ -113,19 +113,19 @@ Shade ReadShade(const nlohmann::json& s, Shade shade)
     }
     if (const auto it = s.find("shade"); it != s.end() && it->is_object()) {
         shade.flat = false;
-        shade.rim = Number(*it, "rim", shade.rim);
-        shade.body = Number(*it, "body", shade.body);
-        shade.top = Number(*it, "top", shade.top);
-        shade.inset = Number(*it, "inset", shade.inset);
+        shade.rim = MeshBuilderNumber(*it, "rim", shade.rim);
+        shade.body = MeshBuilderNumber(*it, "body", shade.body);
+        shade.top = MeshBuilderNumber(*it, "top", shade.top);
+        shade.inset = MeshBuilderNumber(*it, "inset", shade.inset);
     }
     return shade;
 }
 
-enum class Kind { Capsule, Ellipse, Ring, RoundedQuad, SoftShadow };
+enum class MeshBuilderKind { Capsule, Ellipse, Ring, RoundedQuad, SoftShadow };
 
 // One shape of a description, read once and built at any detail.
 struct ShapeSpec {
-    Kind kind = Kind::Ellipse;
+    MeshBuilderKind kind = MeshBuilderKind::Ellipse;
     glm::mat4 matrix{1.0f};
     float scale = 1.0f;  // the largest of the shape's own scale factors
     glm::vec4 color{1.0f};
@@ -157,32 +157,32 @@ std::optional<ShapeSpec> ReadShape(const nlohmann::json& s)
     spec.segments = s.value("segments", 12);
     spec.shade = ReadShade(s, Shade());
     if (shape == "capsule") {
-        spec.kind = Kind::Capsule;
-        spec.a = Number(s, "radius", 0.5f);
-        spec.b = Number(s, "frontRadius", spec.a);
-        spec.length = Number(s, "length", 0.0f);
+        spec.kind = MeshBuilderKind::Capsule;
+        spec.a = MeshBuilderNumber(s, "radius", 0.5f);
+        spec.b = MeshBuilderNumber(s, "frontRadius", spec.a);
+        spec.length = MeshBuilderNumber(s, "length", 0.0f);
     } else if (shape == "ellipse") {
-        spec.a = Number(s, "radiusX", 0.5f);
-        spec.b = Number(s, "radiusZ", 0.5f);
+        spec.a = MeshBuilderNumber(s, "radiusX", 0.5f);
+        spec.b = MeshBuilderNumber(s, "radiusZ", 0.5f);
     } else if (shape == "disc") {
-        spec.a = spec.b = Number(s, "radius", 0.5f);
+        spec.a = spec.b = MeshBuilderNumber(s, "radius", 0.5f);
     } else if (shape == "ring") {
-        spec.kind = Kind::Ring;
-        spec.a = Number(s, "innerRadius", 0.4f);
-        spec.b = Number(s, "outerRadius", 0.5f);
-        spec.innerShade = Number(s, "innerShade", 1.0f);
-        spec.outerShade = Number(s, "outerShade", 1.0f);
+        spec.kind = MeshBuilderKind::Ring;
+        spec.a = MeshBuilderNumber(s, "innerRadius", 0.4f);
+        spec.b = MeshBuilderNumber(s, "outerRadius", 0.5f);
+        spec.innerShade = MeshBuilderNumber(s, "innerShade", 1.0f);
+        spec.outerShade = MeshBuilderNumber(s, "outerShade", 1.0f);
     } else if (shape == "roundedQuad" || shape == "softShadow") {
         const bool quad = shape == "roundedQuad";
-        spec.kind = quad ? Kind::RoundedQuad : Kind::SoftShadow;
-        spec.a = Number(s, "width", 1.0f);
-        spec.b = Number(s, "depth", 1.0f);
-        spec.corner = Number(s, "cornerRadius", quad ? 0.1f : 0.2f);
+        spec.kind = quad ? MeshBuilderKind::RoundedQuad : MeshBuilderKind::SoftShadow;
+        spec.a = MeshBuilderNumber(s, "width", 1.0f);
+        spec.b = MeshBuilderNumber(s, "depth", 1.0f);
+        spec.corner = MeshBuilderNumber(s, "cornerRadius", quad ? 0.1f : 0.2f);
         spec.segments = s.value("cornerSegments", 4);
         if (quad) {
             spec.shade = ReadShade(s, Shade::Flat());
         } else {
-            spec.softness = Number(s, "softness", 0.2f);
+            spec.softness = MeshBuilderNumber(s, "softness", 0.2f);
             spec.shadowColor = Colors::Read(s, "color", glm::vec4(0.0f, 0.0f, 0.0f, 0.3f));
         }
     } else {
@@ -239,22 +239,22 @@ Choice Choose(const ShapeSpec& spec, float pixelsPerUnit)
         }
     };
     switch (spec.kind) {
-    case Kind::Capsule:
+    case MeshBuilderKind::Capsule:
         // Its segments run along each round end, half a circle.
         c.segments = std::max(1, FitSegments(2 * spec.segments, std::max(spec.a, spec.b) * toPixels) / 2);
         fitShade(std::min(spec.a, spec.b));
         break;
-    case Kind::Ellipse:
+    case MeshBuilderKind::Ellipse:
         c.segments = FitSegments(spec.segments, std::max(spec.a, spec.b) * toPixels);
         fitShade(std::min(spec.a, spec.b));
         break;
-    case Kind::Ring: c.segments = FitSegments(spec.segments, spec.b * toPixels); break;
-    case Kind::RoundedQuad:
+    case MeshBuilderKind::Ring: c.segments = FitSegments(spec.segments, spec.b * toPixels); break;
+    case MeshBuilderKind::RoundedQuad:
         // Its segments run along each corner, a quarter circle.
         c.segments = std::max(1, FitSegments(4 * spec.segments, spec.corner * toPixels) / 4);
         fitShade(std::min(spec.a, spec.b) * 0.5f);
         break;
-    case Kind::SoftShadow: {
+    case MeshBuilderKind::SoftShadow: {
         // A fading edge hides corners: its outline may stray further from the curve.
         const float soft = spec.softness * toPixels;
         c.segments = std::max(1, FitSegments(4 * spec.segments, spec.corner * toPixels, std::clamp(soft / 4.0f, CHORD_ERROR, SOFT_CHORD_ERROR)) / 4);
@@ -270,11 +270,11 @@ void AddShape(MeshBuilder& b, const ShapeSpec& spec, const Choice& c)
     b.SetMatrix(spec.matrix);
     b.SetColor(spec.color);
     switch (spec.kind) {
-    case Kind::Capsule: b.AddCapsule(spec.length, spec.a, spec.b, c.segments, c.shade); break;
-    case Kind::Ellipse: b.AddEllipse(spec.a, spec.b, c.segments, c.shade); break;
-    case Kind::Ring: b.AddRing(spec.a, spec.b, c.segments, spec.innerShade, spec.outerShade); break;
-    case Kind::RoundedQuad: b.AddRoundedQuad(spec.a, spec.b, spec.corner, c.segments, c.shade); break;
-    case Kind::SoftShadow:
+    case MeshBuilderKind::Capsule: b.AddCapsule(spec.length, spec.a, spec.b, c.segments, c.shade); break;
+    case MeshBuilderKind::Ellipse: b.AddEllipse(spec.a, spec.b, c.segments, c.shade); break;
+    case MeshBuilderKind::Ring: b.AddRing(spec.a, spec.b, c.segments, spec.innerShade, spec.outerShade); break;
+    case MeshBuilderKind::RoundedQuad: b.AddRoundedQuad(spec.a, spec.b, spec.corner, c.segments, c.shade); break;
+    case MeshBuilderKind::SoftShadow:
         b.AddSoftShadow(spec.a, spec.b, spec.corner, spec.softness, spec.shadowColor, c.segments, c.shadowSteps);
         break;
     }
@@ -660,7 +660,7 @@ std::shared_ptr<Mesh> MeshBuilder::FromJsonBelow(std::string name, const nlohman
     std::shared_ptr<Mesh> standIn;
     float standInPixels = 0.0f;
     if (const auto it = doc.find("lod"); it != doc.end() && it->is_object()) {
-        const float pixels = Number(*it, "pixels", 32.0f);
+        const float pixels = MeshBuilderNumber(*it, "pixels", 32.0f);
         standIn = FromJsonBelow(name + ".lod", *it, pixels);
         standInPixels = standIn ? pixels : 0.0f;
     }

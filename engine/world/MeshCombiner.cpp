@@ -19,7 +19,7 @@ struct Scratch {
     std::vector<int> triangles;
 };
 
-Scratch& S()
+Scratch& SharedMeshCombiner()
 {
     static Scratch s;
     return s;
@@ -29,7 +29,7 @@ Scratch& S()
 
 void MeshCombiner::CombineInto(Mesh& target, std::span<const CombineInstance> instances)
 {
-    Scratch& s = S();
+    Scratch& s = SharedMeshCombiner();
     s.vertices.clear();
     s.normals.clear();
     s.colors.clear();

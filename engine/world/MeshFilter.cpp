@@ -17,7 +17,7 @@ namespace {
 
 // Filters enabled with a mesh still to find. Never destroyed: filters still in a world at exit leave it after
 // every static.
-std::unordered_set<const MeshFilter*>& Pending()
+std::unordered_set<const MeshFilter*>& MeshFilterPending()
 {
     static auto* pending = new std::unordered_set<const MeshFilter*>;
     return *pending;
@@ -27,7 +27,7 @@ std::unordered_set<const MeshFilter*>& Pending()
 
 MeshFilter::~MeshFilter() { Forget(); }
 
-void MeshFilter::Forget() const { Pending().erase(this); }
+void MeshFilter::Forget() const { MeshFilterPending().erase(this); }
 
 const std::shared_ptr<const Mesh>& MeshFilter::sharedMesh() const
 {
@@ -61,7 +61,7 @@ void MeshFilter::Load(const nlohmann::json& s)
         m_meshName = it->get<std::string>();
         m_mesh.reset();
         if (attached() && isActiveAndEnabled()) {
-            Pending().insert(this);
+            MeshFilterPending().insert(this);
         }
     }
 }
@@ -69,7 +69,7 @@ void MeshFilter::Load(const nlohmann::json& s)
 void MeshFilter::OnEnable()
 {
     if (!m_meshName.empty()) {
-        Pending().insert(this);
+        MeshFilterPending().insert(this);
     }
 }
 
@@ -77,11 +77,11 @@ void MeshFilter::OnDisable() { Forget(); }
 
 void MeshFilter::ResolveShown()
 {
-    if (Pending().empty()) {
+    if (MeshFilterPending().empty()) {
         return;
     }
-    const std::vector<const MeshFilter*> shown(Pending().begin(), Pending().end());
-    Pending().clear();
+    const std::vector<const MeshFilter*> shown(MeshFilterPending().begin(), MeshFilterPending().end());
+    MeshFilterPending().clear();
     for (const MeshFilter* filter : shown) {
         filter->sharedMesh();
     }

@@ -15,6 +15,7 @@
 #include <spdlog/spdlog.h>
 
 #include "engine/render/Renderer.h"
+#include "engine/render/SurfacePtr.h"
 #include "engine/render/Texture.h"
 #include "engine/res/Resources.h"
 
@@ -29,11 +30,6 @@ constexpr int FIX = 16;
 constexpr float FIX_ONE = 65536.0f;
 // Twice the area in pixels below which a triangle is filled with its mean colour.
 constexpr float TINY_AREA2 = 4.0f;
-
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-using SurfacePtr = std::unique_ptr<SDL_Surface, SurfaceDeleter>;
 
 std::map<std::string, std::unique_ptr<SoftwareRaster::Image>, std::less<>>& Images()
 {

@@ -75,7 +75,7 @@ struct Prepared {
 };
 
 // Triangles gathered for one call into the renderer or the rasteriser, with the texture they share.
-struct Batch {
+struct WorldBatch {
     std::vector<SDL_Vertex> vertices;
     std::vector<int> indices;
     std::vector<unsigned char> dropped;
@@ -249,7 +249,7 @@ struct Kept {
     std::array<std::vector<std::uint8_t>, 2> stale;  // per share's prepared draw: its renderer was looked at again
 };
 
-struct State {
+struct WorldRendererState {
     std::vector<Renderable*> renderables;
     std::vector<LodGroup*> groups;
     int groupMembers = 0;
@@ -269,8 +269,8 @@ struct State {
     std::vector<std::pair<std::uint32_t, SDL_Rect>> movingTiles;  // a moving draw's place in the order, its tiles
     std::vector<SDL_Rect> lastMovingTiles;   // the frame before's, and the screen's changed tiles
     std::vector<std::uint8_t> screenChanges;
-    Batch batch;                   // through SDL's renderer
-    std::array<Batch, 2> bandBatch;  // through our rasteriser, one per band of rows
+    WorldBatch batch;                   // through SDL's renderer
+    std::array<WorldBatch, 2> bandBatch;  // through our rasteriser, one per band of rows
     std::array<std::vector<SDL_Rect>, 2> bandRects;
     SoftwareRaster softRaster;
     Layer layer;
@@ -291,28 +291,28 @@ struct State {
     int hook = 0;
 };
 
-State& S()
+WorldRendererState& SharedWorldRenderer()
 {
     // Never destroyed: components registered in it may outlive any static teardown order.
-    static State* const s = new State();
+    static WorldRendererState* const s = new WorldRendererState();
     return *s;
 }
 
-const Prepared& At(const State& s, std::uint32_t index)
+const Prepared& At(const WorldRendererState& s, std::uint32_t index)
 {
     return s.shares[(index & SHARE_BIT) ? 1 : 0].prepared[index & ~SHARE_BIT];
 }
 
-Prepared& At(State& s, std::uint32_t index) { return s.shares[(index & SHARE_BIT) ? 1 : 0].prepared[index & ~SHARE_BIT]; }
+Prepared& At(WorldRendererState& s, std::uint32_t index) { return s.shares[(index & SHARE_BIT) ? 1 : 0].prepared[index & ~SHARE_BIT]; }
 
-bool IsStale(const State& s, std::uint32_t index)
+bool IsStale(const WorldRendererState& s, std::uint32_t index)
 {
     const auto& stale = s.kept.stale[(index & SHARE_BIT) ? 1 : 0];
     const std::size_t at = index & ~SHARE_BIT;
     return at < stale.size() && stale[at] != 0;
 }
 
-bool TakeMaterials(const State& s, const std::vector<SortKey>& draws, MaterialSet& set, bool reset);
+bool TakeMaterials(const WorldRendererState& s, const std::vector<SortKey>& draws, MaterialSet& set, bool reset);
 
 bool RendererIsSoftware()
 {
@@ -321,9 +321,9 @@ bool RendererIsSoftware()
            (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
-void Flush(Batch& batch)
+void Flush(WorldBatch& batch)
 {
-    State& s = S();
+    WorldRendererState& s = SharedWorldRenderer();
     if (!batch.indices.empty()) {
         Renderer::DrawGeometry(batch.texture, batch.vertices, batch.indices);
         ++s.stats.drawCalls;
@@ -333,7 +333,7 @@ void Flush(Batch& batch)
     batch.indices.clear();
 }
 
-const SoftwareRaster::Image* ImageOf(const Batch& batch)
+const SoftwareRaster::Image* ImageOf(const WorldBatch& batch)
 {
     if (batch.texture && batch.texturePath && !batch.texturePath->empty()) {
         return SoftwareRaster::LoadImage(*batch.texturePath);
@@ -342,22 +342,22 @@ const SoftwareRaster::Image* ImageOf(const Batch& batch)
 }
 
 // Runs on the band's own thread: nothing here may touch shared state.
-void FlushBand(Batch& batch, int band)
+void FlushBand(WorldBatch& batch, int band)
 {
     if (!batch.indices.empty()) {
-        S().softRaster.DrawInBand(band, ImageOf(batch), batch.vertices, batch.indices);
+        SharedWorldRenderer().softRaster.DrawInBand(band, ImageOf(batch), batch.vertices, batch.indices);
     }
     batch.vertices.clear();
     batch.indices.clear();
 }
 
 // The same into each of a band's rectangles.
-void FlushRects(Batch& batch, int band, const std::vector<SDL_Rect>& rects)
+void FlushRects(WorldBatch& batch, int band, const std::vector<SDL_Rect>& rects)
 {
     if (!batch.indices.empty()) {
         const SoftwareRaster::Image* image = ImageOf(batch);
         for (const SDL_Rect& rect : rects) {
-            S().softRaster.DrawInRect(band, rect, image, batch.vertices, batch.indices);
+            SharedWorldRenderer().softRaster.DrawInRect(band, rect, image, batch.vertices, batch.indices);
         }
     }
     batch.vertices.clear();
@@ -445,7 +445,7 @@ void ForEachMesh(const Prepared& p, F&& f)
     const float scale = LargestScale(p.model) * p.pixelsPerUnit;
     for (std::uint32_t i = 0; i < p.partCount; ++i) {
         const Renderable::Part& part = p.parts[i];
-        if (const Mesh* mesh = StandIn(part.mesh.get(), part.side * scale, S().detail)) {
+        if (const Mesh* mesh = StandIn(part.mesh.get(), part.side * scale, SharedWorldRenderer().detail)) {
             f(*mesh, &part.matrix);
         }
     }
@@ -458,7 +458,7 @@ int TriangleCount(const Prepared& p)
     return n;
 }
 
-void AppendMesh(Batch& batch, const Mesh& mesh, const glm::mat4& toScreen, const glm::vec4& tint, bool perspective)
+void AppendMesh(WorldBatch& batch, const Mesh& mesh, const glm::mat4& toScreen, const glm::vec4& tint, bool perspective)
 {
     const auto& positions = mesh.vertices();
     const auto& colors = mesh.colors();
@@ -538,7 +538,7 @@ void ForEachMaterial(const Prepared& p, F&& f)
 
 // Appends a prepared draw to a batch; flush hands the batch on first when the texture changes.
 template <typename Flush>
-void AppendDraw(Batch& batch, const Prepared& p, const glm::mat4& worldToPixels, bool perspective, Flush&& flush)
+void AppendDraw(WorldBatch& batch, const Prepared& p, const glm::mat4& worldToPixels, bool perspective, Flush&& flush)
 {
     const glm::mat4 toScreen = worldToPixels * p.model;
     ForEachMaterial(p, [&](const Material* material) {
@@ -577,7 +577,7 @@ struct LookMix {
 
 // The tiles of the layer a screen box may touch (a pixel's centre decides, so the box's own pixels and one
 // more each way are enough); empty when it misses the screen.
-SDL_Rect TilesOf(const Layer& layer, float left, float top, float right, float bottom)
+SDL_Rect WorldRendererTilesOf(const Layer& layer, float left, float top, float right, float bottom)
 {
     const float w = static_cast<float>(layer.size.x);
     const float h = static_cast<float>(layer.size.y);
@@ -591,7 +591,7 @@ SDL_Rect TilesOf(const Layer& layer, float left, float top, float right, float b
     return SDL_Rect{x0, y0, x1 - x0 + 1, y1 - y0 + 1};
 }
 
-void MarkTiles(const Layer& layer, TileMarks& marks, const SDL_Rect& tiles)
+void WorldRendererMarkTiles(const Layer& layer, TileMarks& marks, const SDL_Rect& tiles)
 {
     for (int ty = tiles.y; ty < tiles.y + tiles.h; ++ty) {
         std::uint8_t* row = marks.marks.data() + static_cast<std::ptrdiff_t>(ty) * layer.tilesX;
@@ -724,7 +724,7 @@ struct WorldRenderer::Gather {
 
     static void Culled(Renderable& r, Share& share)
     {
-        r.m_culledPass = S().generation;
+        r.m_culledPass = SharedWorldRenderer().generation;
         ++share.culled;
     }
 
@@ -760,7 +760,7 @@ struct WorldRenderer::Gather {
             }
         }
         // Everything the draw needs from the renderer is taken now, while its memory is at hand.
-        MarkDrawn(*r, S().generation);
+        MarkDrawn(*r, SharedWorldRenderer().generation);
         const auto& materials = r->sharedMaterials();
         Prepared p{r,
                    mesh,
@@ -783,7 +783,7 @@ struct WorldRenderer::Gather {
         if (looks) {
             p.look = Look(p, *r, depth);
         }
-        const auto index = static_cast<std::uint32_t>(share.prepared.size()) | (&share == &S().shares[1] ? SHARE_BIT : 0);
+        const auto index = static_cast<std::uint32_t>(share.prepared.size()) | (&share == &SharedWorldRenderer().shares[1] ? SHARE_BIT : 0);
         r->m_prepared = index;
         share.order.push_back({r->sortingOrder, depth, r->enableOrder(), index});
         share.prepared.push_back(p);
@@ -822,7 +822,7 @@ struct WorldRenderer::Gather {
 
     static void GroupCulled(LodGroup& group, Share& share)
     {
-        group.m_culledPass = S().generation;
+        group.m_culledPass = SharedWorldRenderer().generation;
         group.m_culled = static_cast<int>(group.registeredMembers().size());
         share.culled += group.m_culled;
     }
@@ -843,7 +843,7 @@ struct WorldRenderer::Gather {
 // Half of the renderers and half of the groups, sorted on the thread that gathered them.
 void WorldRenderer::GatherHalf(const Gather& gather, int half)
 {
-    State& s = S();
+    WorldRendererState& s = SharedWorldRenderer();
     Share& share = s.shares[static_cast<std::size_t>(half)];
     share.prepared.clear();
     share.order.clear();
@@ -867,7 +867,7 @@ void WorldRenderer::GatherHalf(const Gather& gather, int half)
 
 void WorldRenderer::ListChanged(Renderable& r)
 {
-    State& s = S();
+    WorldRendererState& s = SharedWorldRenderer();
     if (r.m_slot < 0) {
         return;
     }
@@ -885,7 +885,7 @@ void WorldRenderer::ListChanged(Renderable& r)
 // The renderer's draw in the kept look is void from now on; it is looked at again or is gone.
 void WorldRenderer::Forget(Renderable& r)
 {
-    State& s = S();
+    WorldRendererState& s = SharedWorldRenderer();
     Kept& k = s.kept;
     if (!k.valid) {
         return;
@@ -910,13 +910,13 @@ void WorldRenderer::Reconsider(const Gather& gather, Renderable& r)
 {
     Forget(r);
     if (r.m_slot >= 0) {
-        gather.Consider(&r, S().shares[0]);
+        gather.Consider(&r, SharedWorldRenderer().shares[0]);
     }
 }
 
 void WorldRenderer::StartFullLook()
 {
-    State& s = S();
+    WorldRendererState& s = SharedWorldRenderer();
     Kept& k = s.kept;
     // Draws kept across frames wrote their layer marks into the draw alone: the renderers get them back now.
     if (k.valid && k.reused) {
@@ -941,7 +941,7 @@ void WorldRenderer::StartFullLook()
 
 void WorldRenderer::KeepLook(const Gather& gather, glm::ivec2 screen, bool layered)
 {
-    State& s = S();
+    WorldRendererState& s = SharedWorldRenderer();
     Kept& k = s.kept;
     k.valid = false;
     k.reused = false;
@@ -971,7 +971,7 @@ void WorldRenderer::KeepLook(const Gather& gather, glm::ivec2 screen, bool layer
 
 bool WorldRenderer::GatherChanged(const Gather& gather, glm::ivec2 screen)
 {
-    State& s = S();
+    WorldRendererState& s = SharedWorldRenderer();
     Kept& k = s.kept;
     if (!k.valid || k.expired || k.camera != &gather.camera || k.worldToPixels != gather.worldToPixels ||
         k.cullingMask != gather.camera.cullingMask || k.screen != screen || k.detail != gather.detail ||
@@ -1075,7 +1075,7 @@ bool WorldRenderer::GatherChanged(const Gather& gather, glm::ivec2 screen)
 void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight, bool layered)
 {
     const glm::ivec2 screen(screenWidth, screenHeight);
-    State& s = S();
+    WorldRendererState& s = SharedWorldRenderer();
     const glm::vec4 rect = camera.pixelRect();
     const SDL_Rect sdlRect = SdlRect(rect, screen.y);
     const bool clears = camera.clearFlags == Camera::ClearFlags::SolidColor;
@@ -1136,7 +1136,7 @@ void WorldRenderer::DrawCamera(Camera& camera, int screenWidth, int screenHeight
         return;
     }
     Renderer::PushClipRect(sdlRect);
-    Batch& batch = s.batch;
+    WorldBatch& batch = s.batch;
     batch.texture = nullptr;
     batch.texturePath = nullptr;
     for (const SortKey& key : s.order) {
@@ -1172,8 +1172,8 @@ struct BandJob {
 
 void DrawWhole(const BandJob& job, int band, const std::vector<SortKey>& draws)
 {
-    State& s = S();
-    Batch& batch = s.bandBatch[static_cast<std::size_t>(band)];
+    WorldRendererState& s = SharedWorldRenderer();
+    WorldBatch& batch = s.bandBatch[static_cast<std::size_t>(band)];
     const SDL_Rect clip = s.softRaster.BandClip(band);
     const auto top = static_cast<float>(clip.y);
     const auto bottom = static_cast<float>(clip.y + clip.h);
@@ -1195,7 +1195,7 @@ void DrawWhole(const BandJob& job, int band, const std::vector<SortKey>& draws)
 
 void DrawMarked(const BandJob& job, int band, const std::vector<SortKey>& draws, const TileMarks& marks)
 {
-    State& s = S();
+    WorldRendererState& s = SharedWorldRenderer();
     const SDL_Rect clip = s.softRaster.BandClip(band);
     if (clip.h <= 0 || marks.count == 0) {
         return;
@@ -1203,7 +1203,7 @@ void DrawMarked(const BandJob& job, int band, const std::vector<SortKey>& draws,
     const auto top = static_cast<float>(clip.y);
     const auto bottom = static_cast<float>(clip.y + clip.h);
     const Layer& layer = s.layer;
-    Batch& batch = s.bandBatch[static_cast<std::size_t>(band)];
+    WorldBatch& batch = s.bandBatch[static_cast<std::size_t>(band)];
     batch.texture = nullptr;
     batch.texturePath = nullptr;
     std::vector<SDL_Rect>& rects = s.bandRects[static_cast<std::size_t>(band)];
@@ -1219,7 +1219,7 @@ void DrawMarked(const BandJob& job, int band, const std::vector<SortKey>& draws,
         if (p.bottom < top || p.top > bottom) {
             continue;
         }
-        MarkedRects(layer, marks, TilesOf(layer, p.left, p.top, p.right, p.bottom), clip, rects);
+        MarkedRects(layer, marks, WorldRendererTilesOf(layer, p.left, p.top, p.right, p.bottom), clip, rects);
         if (rects.empty()) {
             continue;
         }
@@ -1233,7 +1233,7 @@ void DrawMarked(const BandJob& job, int band, const std::vector<SortKey>& draws,
 void DrawBandJob(void* context, int band)
 {
     const BandJob& job = *static_cast<const BandJob*>(context);
-    State& s = S();
+    WorldRendererState& s = SharedWorldRenderer();
     const SDL_Rect clip = s.softRaster.BandClip(band);
     switch (job.pass) {
     case BandPass::Whole:
@@ -1264,7 +1264,7 @@ void LoadTexture(const Material* material)
 }
 
 // Textures are loaded before the bands start, so they only read them.
-void LoadTextures(const State& s, const std::vector<SortKey>& draws)
+void LoadTextures(const WorldRendererState& s, const std::vector<SortKey>& draws)
 {
     for (const SortKey& key : draws) {
         ForEachMaterial(At(s, key.index), LoadTexture);
@@ -1272,7 +1272,7 @@ void LoadTextures(const State& s, const std::vector<SortKey>& draws)
 }
 
 // Where the bands split to draw a list whole: half the drawing work above. Counts the draws on the way.
-int SplitRow(State& s, const std::vector<SortKey>& draws, const SDL_Rect& clip)
+int SplitRow(WorldRendererState& s, const std::vector<SortKey>& draws, const SDL_Rect& clip)
 {
     constexpr int BUCKETS = 64;
     std::array<float, BUCKETS> work{};
@@ -1323,7 +1323,7 @@ int PatchSplitRow(const Layer& layer, const TileMarks& marks)
 void WorldRenderer::DrawInBands(const glm::mat4& worldToPixels, bool perspective, const SDL_Rect& clip, bool clear,
                                 SDL_Color background)
 {
-    State& s = S();
+    WorldRendererState& s = SharedWorldRenderer();
     s.softRaster.SetClip(clip);
     const int splitRow = SplitRow(s, s.order, clip);
     BandJob job{worldToPixels, perspective, clear, background, BandPass::Whole, &s.order, nullptr, nullptr};
@@ -1333,7 +1333,7 @@ void WorldRenderer::DrawInBands(const glm::mat4& worldToPixels, bool perspective
 void WorldRenderer::DrawLayer(const glm::mat4& worldToPixels, bool perspective, const SDL_Rect& clip,
                               SDL_Color background, glm::ivec2 screen, float detail)
 {
-    State& s = S();
+    WorldRendererState& s = SharedWorldRenderer();
     Layer& layer = s.layer;
     const bool same = layer.valid && layer.size == screen && layer.perspective == perspective &&
                       std::memcmp(&layer.rect, &clip, sizeof clip) == 0 &&
@@ -1366,7 +1366,7 @@ void WorldRenderer::DrawLayer(const glm::mat4& worldToPixels, bool perspective, 
         const SortKey& key = s.order[i];
         Prepared& p = At(s, key.index);
         const Renderable* r = p.renderer;
-        const SDL_Rect tiles = TilesOf(layer, p.left, p.top, p.right, p.bottom);
+        const SDL_Rect tiles = WorldRendererTilesOf(layer, p.left, p.top, p.right, p.bottom);
         const auto slot = static_cast<std::size_t>(p.layerSlot);
         LayerDraw* before = p.layerSlot >= 0 && slot < layer.draws.size() ? &layer.draws[slot] : nullptr;
         if (before && (before->renderer != r || before->enableOrder != key.enableOrder)) {
@@ -1379,10 +1379,10 @@ void WorldRenderer::DrawLayer(const glm::mat4& worldToPixels, bool perspective, 
             d.changed = changed ? pass : before->changed;
             d.moving = d.changed != 0 && pass - d.changed < SETTLE_PASSES;
             if (same && !before->moving && (d.moving || before->look != p.look)) {
-                MarkTiles(layer, layer.dirty, before->tiles);
+                WorldRendererMarkTiles(layer, layer.dirty, before->tiles);
             }
             if (same && !d.moving && (before->moving || before->look != p.look)) {
-                MarkTiles(layer, layer.dirty, tiles);
+                WorldRendererMarkTiles(layer, layer.dirty, tiles);
             }
         }
         if (d.moving) {
@@ -1407,7 +1407,7 @@ void WorldRenderer::DrawLayer(const glm::mat4& worldToPixels, bool perspective, 
     if (same) {
         for (const LayerDraw& d : layer.draws) {
             if (d.seen != pass && !d.moving) {
-                MarkTiles(layer, layer.dirty, d.tiles);
+                WorldRendererMarkTiles(layer, layer.dirty, d.tiles);
             }
         }
     }
@@ -1420,7 +1420,7 @@ void WorldRenderer::DrawLayer(const glm::mat4& worldToPixels, bool perspective, 
             const std::uint32_t* row = layer.lastStill.data() + static_cast<std::ptrdiff_t>(ty) * layer.tilesX;
             for (int tx = tiles.x; tx < tiles.x + tiles.w; ++tx) {
                 if (row[tx] > at + 1) {
-                    MarkTiles(layer, layer.mixed, SDL_Rect{tx, ty, 1, 1});
+                    WorldRendererMarkTiles(layer, layer.mixed, SDL_Rect{tx, ty, 1, 1});
                 }
             }
         }
@@ -1464,7 +1464,7 @@ void WorldRenderer::DrawLayer(const glm::mat4& worldToPixels, bool perspective, 
 namespace {
 
 // The materials of a list of draws into a set (emptied first, or not); false when it holds too many.
-bool TakeMaterials(const State& s, const std::vector<SortKey>& draws, MaterialSet& set, bool reset)
+bool TakeMaterials(const WorldRendererState& s, const std::vector<SortKey>& draws, MaterialSet& set, bool reset)
 {
     if (reset) {
         set.Reset();
@@ -1480,7 +1480,7 @@ bool TakeMaterials(const State& s, const std::vector<SortKey>& draws, MaterialSe
 }
 
 // After a frame drawn with nothing moving: what it rested on.
-void CaptureRest(State& s, const Camera& camera, glm::ivec2 screen)
+void CaptureRest(WorldRendererState& s, const Camera& camera, glm::ivec2 screen)
 {
     Rest& rest = s.rest;
     rest.valid = false;
@@ -1506,7 +1506,7 @@ void CaptureRest(State& s, const Camera& camera, glm::ivec2 screen)
 
 // Nothing the last frame at rest drew from changed: no transform moved, no renderer came, went or told of a
 // change, no mesh or material changed, the camera is where it was.
-bool Resting(const State& s, const Camera& camera, glm::ivec2 screen)
+bool Resting(const WorldRendererState& s, const Camera& camera, glm::ivec2 screen)
 {
     const Rest& rest = s.rest;
     if (!rest.valid || !s.layer.valid || &camera != rest.camera || rest.transforms != Transform::changeCount() ||
@@ -1534,7 +1534,7 @@ bool Resting(const State& s, const Camera& camera, glm::ivec2 screen)
 
 int WorldRenderer::Install()
 {
-    State& s = S();
+    WorldRendererState& s = SharedWorldRenderer();
     if (s.hook == 0) {
         s.hook = App::AddRenderPass(0, [] { Render(); });
     }
@@ -1543,7 +1543,7 @@ int WorldRenderer::Install()
 
 void WorldRenderer::Uninstall()
 {
-    State& s = S();
+    WorldRendererState& s = SharedWorldRenderer();
     if (s.hook != 0) {
         App::Remove(s.hook);
         s.hook = 0;
@@ -1554,7 +1554,7 @@ void WorldRenderer::Render()
 {
     // Before the threads gather: they read the meshes of shown objects only.
     MeshFilter::ResolveShown();
-    State& s = S();
+    WorldRendererState& s = SharedWorldRenderer();
     const auto started = std::chrono::steady_clock::now();
     ++s.passes;
     const std::uint64_t lookedBefore = s.visiblePass;
@@ -1656,54 +1656,54 @@ void WorldRenderer::Render()
     }
 }
 
-void WorldRenderer::SetRaster(Raster raster) { S().raster = raster; }
+void WorldRenderer::SetRaster(Raster raster) { SharedWorldRenderer().raster = raster; }
 
-void WorldRenderer::SetSoftwareThreads(int threads) { S().softRaster.SetThreads(threads); }
+void WorldRenderer::SetSoftwareThreads(int threads) { SharedWorldRenderer().softRaster.SetThreads(threads); }
 
 void WorldRenderer::SetFittedDetail(bool enabled)
 {
     g_fittedDetail = enabled;
-    S().layer.valid = false;
+    SharedWorldRenderer().layer.valid = false;
 }
 
 void WorldRenderer::SetWorldLayer(bool enabled)
 {
-    State& s = S();
+    WorldRendererState& s = SharedWorldRenderer();
     s.layerEnabled = enabled;
     s.layer.valid = false;
 }
 
-void WorldRenderer::SetKeptLooks(bool enabled) { S().keptLooks = enabled; }
+void WorldRenderer::SetKeptLooks(bool enabled) { SharedWorldRenderer().keptLooks = enabled; }
 
-WorldRenderer::Raster WorldRenderer::raster() { return S().raster; }
+WorldRenderer::Raster WorldRenderer::raster() { return SharedWorldRenderer().raster; }
 
-const WorldRenderer::Stats& WorldRenderer::lastStats() { return S().stats; }
+const WorldRenderer::Stats& WorldRenderer::lastStats() { return SharedWorldRenderer().stats; }
 
-std::uint64_t WorldRenderer::passCount() { return S().passes; }
+std::uint64_t WorldRenderer::passCount() { return SharedWorldRenderer().passes; }
 
-std::uint64_t WorldRenderer::visiblePass() { return S().visiblePass; }
+std::uint64_t WorldRenderer::visiblePass() { return SharedWorldRenderer().visiblePass; }
 
 void WorldRenderer::NoteChange()
 {
-    State& s = S();
+    WorldRendererState& s = SharedWorldRenderer();
     ++s.edits;
     ++s.globalEdits;
 }
 
 void WorldRenderer::NoteChange(Renderable& renderable)
 {
-    ++S().edits;
+    ++SharedWorldRenderer().edits;
     ListChanged(renderable);
 }
 
 std::vector<Renderable*>& WorldRenderer::ListOf(LodGroup* group)
 {
-    return group ? group->m_drawList : S().renderables;
+    return group ? group->m_drawList : SharedWorldRenderer().renderables;
 }
 
 void WorldRenderer::Register(Renderable& r)
 {
-    State& s = S();
+    WorldRendererState& s = SharedWorldRenderer();
     if (r.m_slot >= 0) {
         return;
     }
@@ -1727,7 +1727,7 @@ void WorldRenderer::Register(Renderable& r)
 
 void WorldRenderer::Unregister(Renderable& r)
 {
-    State& s = S();
+    WorldRendererState& s = SharedWorldRenderer();
     if (r.m_slot < 0) {
         return;
     }
@@ -1784,7 +1784,7 @@ void WorldRenderer::MarkDrawn(Renderable& r, std::uint64_t pass) { r.m_drawnPass
 
 void WorldRenderer::RegisterGroup(LodGroup& group)
 {
-    State& s = S();
+    WorldRendererState& s = SharedWorldRenderer();
     if (group.m_slot >= 0) {
         return;
     }
@@ -1796,7 +1796,7 @@ void WorldRenderer::RegisterGroup(LodGroup& group)
 
 void WorldRenderer::UnregisterGroup(LodGroup& group)
 {
-    State& s = S();
+    WorldRendererState& s = SharedWorldRenderer();
     if (group.m_slot < 0) {
         return;
     }

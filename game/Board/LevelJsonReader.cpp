@@ -45,8 +45,8 @@ void AppendUtf8(std::string& out, std::uint32_t cp)
     }
 }
 
-// Where a value sits in the level, for messages: "XSize", "Arrows[3].Dx", "Arrows[3].Indices[7]".
-struct Where {
+// ReaderWhere a value sits in the level, for messages: "XSize", "Arrows[3].Dx", "Arrows[3].Indices[7]".
+struct ReaderWhere {
     std::string_view member;
     std::int64_t arrow = -1;
     std::string_view arrowMember = {};
@@ -94,11 +94,11 @@ public:
         const bool ok = ReadMembers([&](std::string_view key) {
             if (key == "XSize") {
                 m_sawXSize = true;
-                return ReadInt(level.XSize, Where{"XSize"});
+                return ReadInt(level.XSize, ReaderWhere{"XSize"});
             }
             if (key == "YSize") {
                 m_sawYSize = true;
-                return ReadInt(level.YSize, Where{"YSize"});
+                return ReadInt(level.YSize, ReaderWhere{"YSize"});
             }
             if (key == "Arrows") {
                 return ReadArrows(level.Arrows);
@@ -438,9 +438,9 @@ private:
         return true;
     }
 
-    bool ReadInt(std::int32_t& out, const Where& where) { return ReadPlainInt(out) || ReadIntSlowly(out, where); }
+    bool ReadInt(std::int32_t& out, const ReaderWhere& where) { return ReadPlainInt(out) || ReadIntSlowly(out, where); }
 
-    bool ReadIntSlowly(std::int32_t& out, const Where& where)
+    bool ReadIntSlowly(std::int32_t& out, const ReaderWhere& where)
     {
         const int c = Peek();
         if (c != '-' && !IsDigit(c)) {
@@ -616,7 +616,7 @@ private:
     }
 
     // A value of the wrong kind: a shape fault when it is JSON at all, else a syntax fault.
-    bool WrongKind(const Where& where, std::string_view expected)
+    bool WrongKind(const ReaderWhere& where, std::string_view expected)
     {
         const int c = Peek();
         const bool startsValue = c == '"' || c == '{' || c == '[' || c == 't' || c == 'f' || c == 'n' || c == '-' ||
@@ -628,7 +628,7 @@ private:
     }
 
     // null stands for an absent list; otherwise m_p ends just past '['.
-    bool ListOrNull(const Where& where, std::string_view expected, bool& isNull)
+    bool ListOrNull(const ReaderWhere& where, std::string_view expected, bool& isNull)
     {
         isNull = Peek() == 'n';
         if (isNull) {
@@ -645,7 +645,7 @@ private:
     {
         arrows.clear();
         bool isNull = false;
-        if (!ListOrNull(Where{"Arrows"}, "a list of geckos", isNull)) {
+        if (!ListOrNull(ReaderWhere{"Arrows"}, "a list of geckos", isNull)) {
             return false;
         }
         if (isNull) {
@@ -658,7 +658,7 @@ private:
                                         LevelData::MAX_GECKOS));
             }
             if (Peek() != '{') {
-                return WrongKind(Where{"Arrows", index}, "an object");
+                return WrongKind(ReaderWhere{"Arrows", index}, "an object");
             }
             ++m_p;
             ArrowData& arrow = arrows.emplace_back();
@@ -673,7 +673,7 @@ private:
                                       : key == "BendCount" ? &arrow.BendCount
                                                            : nullptr;
                 if (field) {
-                    return ReadPlainInt(*field) || ReadIntSlowly(*field, Where{"Arrows", index, key});
+                    return ReadPlainInt(*field) || ReadIntSlowly(*field, ReaderWhere{"Arrows", index, key});
                 }
                 return SkipValue();
             });
@@ -684,7 +684,7 @@ private:
     {
         cells.clear();
         bool isNull = false;
-        if (!ListOrNull(Where{"Arrows", arrow, "Indices"}, "a list of cells", isNull)) {
+        if (!ListOrNull(ReaderWhere{"Arrows", arrow, "Indices"}, "a list of cells", isNull)) {
             return false;
         }
         if (isNull) {
@@ -703,7 +703,7 @@ private:
             }
             std::int32_t cell = 0;
             if (!ReadPlainInt(cell) &&
-                !ReadIntSlowly(cell, Where{"Arrows", arrow, "Indices", static_cast<std::int64_t>(cells.size())})) {
+                !ReadIntSlowly(cell, ReaderWhere{"Arrows", arrow, "Indices", static_cast<std::int64_t>(cells.size())})) {
                 return false;
             }
             cells.push_back(cell);

@@ -31,7 +31,7 @@ constexpr float GLIDE_SECONDS = 0.75f;
 // The wheel reads in notches; the zoom factors were tuned for an axis giving a tenth per notch.
 constexpr float WHEEL_AXIS_PER_NOTCH = 0.1f;
 
-int CurrentLevel() { return LevelMgr::Instance().CurrentLevel(); }
+int CameraControllerCurrentLevel() { return LevelMgr::Instance().CurrentLevel(); }
 
 float Clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
@@ -199,7 +199,7 @@ void CameraController::UpdateDragCamera()
 {
     eng::Camera* cam = m_camera.Get();
     if (!cam || !OpenCameraDrag || InnerBlockDrag || isZooming || eng::Input::TouchCount() == 2 ||
-        CurrentLevel() < FIRST_PAN_LEVEL) {
+        CameraControllerCurrentLevel() < FIRST_PAN_LEVEL) {
         return;
     }
     const glm::vec2 pointer = eng::Input::MousePosition();
@@ -330,7 +330,7 @@ void CameraController::UpdateCameraTransform()
             isDrag = false;
         }
     }
-    if (CurrentLevel() >= FIRST_ZOOM_LEVEL) {
+    if (CameraControllerCurrentLevel() >= FIRST_ZOOM_LEVEL) {
         const float size = CurrentSize();
         if (std::abs(size - orSize) >= 0.1f) {
             Send::SendMsg(SendType::FinishScaleGuide);

@@ -49,7 +49,7 @@ std::optional<double> ParseDouble(std::string_view text)
 }
 
 template <class T, class Parse>
-T ReadText(std::string_view key, T defaultValue, Parse parse, std::string_view kind)
+T LocalSaveReadText(std::string_view key, T defaultValue, Parse parse, std::string_view kind)
 {
     const std::string text = eng::Prefs::GetString(key, fmt::format("{}", defaultValue));
     if (const auto value = parse(text)) {
@@ -81,14 +81,14 @@ void LocalSave::SetFloat(std::string_view key, float value) { eng::Prefs::SetFlo
 
 std::int64_t LocalSave::GetLong(std::string_view key, std::int64_t defaultValue)
 {
-    return ReadText(key, defaultValue, ParseLong, "64-bit integer");
+    return LocalSaveReadText(key, defaultValue, ParseLong, "64-bit integer");
 }
 
 void LocalSave::SetLong(std::string_view key, std::int64_t value) { eng::Prefs::SetString(key, fmt::format("{}", value)); }
 
 double LocalSave::GetDouble(std::string_view key, double defaultValue)
 {
-    return ReadText(key, defaultValue, ParseDouble, "number");
+    return LocalSaveReadText(key, defaultValue, ParseDouble, "number");
 }
 
 std::optional<double> LocalSave::ParseDoubleText(std::string_view text) { return ParseDouble(text); }

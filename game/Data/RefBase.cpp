@@ -10,7 +10,7 @@ namespace {
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 template <class Int>
-std::optional<Int> ParseInteger(std::string_view text)
+std::optional<Int> ParseCellInteger(std::string_view text)
 {
     text = RefBase::Trim(text);
     if (!text.empty() && text.front() == '+') {
@@ -85,9 +85,9 @@ std::string_view RefBase::Trim(std::string_view text)
     return text;
 }
 
-std::optional<std::int32_t> RefBase::ParseInt32(std::string_view text) { return ParseInteger<std::int32_t>(text); }
+std::optional<std::int32_t> RefBase::ParseInt32(std::string_view text) { return ParseCellInteger<std::int32_t>(text); }
 
-std::optional<std::int64_t> RefBase::ParseInt64(std::string_view text) { return ParseInteger<std::int64_t>(text); }
+std::optional<std::int64_t> RefBase::ParseInt64(std::string_view text) { return ParseCellInteger<std::int64_t>(text); }
 
 std::optional<double> RefBase::ParseDouble(std::string_view text)
 {

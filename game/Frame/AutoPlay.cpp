@@ -31,7 +31,7 @@
 
 namespace {
 
-using Command = eng::ScriptRunner::Command;
+using AutoPlayStep = eng::ScriptRunner::Command;
 
 constexpr int ZOOM_ATTEMPTS = 4;
 constexpr float ZOOM_NOTCHES = 3.0f;
@@ -145,7 +145,7 @@ eng::Routine WaitForClearWay(glm::vec3 head)
 }
 
 // Waits for done, answering the rating prompt on the way; false (the run failed) after STUCK_SECONDS.
-eng::Routine WaitFor(const Command& c, const std::function<bool()>& done, std::string what, bool& ok)
+eng::Routine WaitFor(const AutoPlayStep& c, const std::function<bool()>& done, std::string what, bool& ok)
 {
     const double until = eng::Time::unscaledTime() + AutoPlay::STUCK_SECONDS;
     while (!done()) {
@@ -169,7 +169,7 @@ eng::Routine WaitFor(const Command& c, const std::function<bool()>& done, std::s
     ok = true;
 }
 
-eng::Routine PlayLevel(const Command& c)
+eng::Routine PlayLevel(const AutoPlayStep& c)
 {
     const std::int32_t level = LevelMgr::Instance().CurrentLevel();
     const double started = eng::Time::unscaledTime();
@@ -215,7 +215,7 @@ eng::Routine PlayLevel(const Command& c)
 
 void AutoPlay::Register()
 {
-    eng::ScriptRunner::RegisterVerb("autoplay-level", {0, 0, nullptr, [](const Command& c) { return PlayLevel(c); }});
+    eng::ScriptRunner::RegisterVerb("autoplay-level", {0, 0, nullptr, [](const AutoPlayStep& c) { return PlayLevel(c); }});
 }
 
 std::string AutoPlay::Script(int levels)

@@ -35,7 +35,7 @@ namespace {
 // "expect KEY absent": the key is not stored (a value back at its default is removed).
 constexpr std::string_view ABSENT = "absent";
 
-using Command = eng::ScriptRunner::Command;
+using BoardVerbCommand = eng::ScriptRunner::Command;
 
 // Game time a gecko may take to leave or come back before the script gives up on it.
 constexpr double GECKO_TIMEOUT = 60.0;
@@ -44,7 +44,7 @@ constexpr double CAMERA_SETTLE_TIMEOUT = 5.0;
 // Frames a drag of the board takes.
 constexpr int PAN_STEPS = 12;
 
-std::optional<std::string> CheckIndex(const Command& c)
+std::optional<std::string> CheckIndex(const BoardVerbCommand& c)
 {
     for (const std::string& arg : c.args) {
         if (!eng::ScriptRunner::WholeNumber(arg, 0, INT32_MAX)) {
@@ -55,7 +55,7 @@ std::optional<std::string> CheckIndex(const Command& c)
 }
 
 // Waits until a level is on the board and fully built; false (the run failed) when none comes.
-eng::Routine WaitForBoard(const Command& c, bool& ok)
+eng::Routine WaitForBoard(const BoardVerbCommand& c, bool& ok)
 {
     GeckoMgr& mgr = GeckoMgr::Instance();
     const double until = eng::Time::time() + BUILD_TIMEOUT;
@@ -167,7 +167,7 @@ eng::Routine TapHead(GeckoView& gecko, PointView* cell = nullptr, bool ownTap = 
     target->OnClick(at);
 }
 
-eng::Routine WaitUntilLeft(const Command& c, GeckoView& gecko, bool& ok)
+eng::Routine WaitUntilLeft(const BoardVerbCommand& c, GeckoView& gecko, bool& ok)
 {
     const double until = eng::Time::time() + GECKO_TIMEOUT;
     while (gecko.isMoving() && !OffBoard(gecko)) {
@@ -181,7 +181,7 @@ eng::Routine WaitUntilLeft(const Command& c, GeckoView& gecko, bool& ok)
     ok = true;
 }
 
-eng::Routine WaitUntilSunk(const Command& c, GeckoView& gecko, bool& ok)
+eng::Routine WaitUntilSunk(const BoardVerbCommand& c, GeckoView& gecko, bool& ok)
 {
     GeckoMgr& mgr = GeckoMgr::Instance();
     if (gecko.moveType != MoveType::MoveHole) {
@@ -202,7 +202,7 @@ eng::Routine WaitUntilSunk(const Command& c, GeckoView& gecko, bool& ok)
     ok = true;
 }
 
-eng::Routine TapGecko(const Command& c)
+eng::Routine TapGecko(const BoardVerbCommand& c)
 {
     bool ok = false;
     co_await WaitForBoard(c, ok);
@@ -224,7 +224,7 @@ eng::Routine TapGecko(const Command& c)
     co_await eng::NextFrame{};
 }
 
-eng::Routine Solve(const Command& c, BoardScriptVerbs::BeforeTap beforeTap = {})
+eng::Routine Solve(const BoardVerbCommand& c, BoardScriptVerbs::BeforeTap beforeTap = {})
 {
     bool ok = false;
     co_await WaitForBoard(c, ok);
@@ -319,7 +319,7 @@ eng::Routine Solve(const Command& c, BoardScriptVerbs::BeforeTap beforeTap = {})
     co_await eng::NextFrame{};
 }
 
-eng::Routine TapBlocked(const Command& c)
+eng::Routine TapBlocked(const BoardVerbCommand& c)
 {
     bool ok = false;
     co_await WaitForBoard(c, ok);
@@ -395,7 +395,7 @@ bool SameValue(const std::string& actual, const std::string& expected)
 }
 
 // `expect window NAME`, `expect text PATH TEXT...` and `expect KEY VALUE`.
-std::optional<std::string> CheckExpect(const Command& c)
+std::optional<std::string> CheckExpect(const BoardVerbCommand& c)
 {
     const std::string& what = c.args[0];
     if (what == "text") {
@@ -414,7 +414,7 @@ std::string JoinFrom(const std::vector<std::string>& words, std::size_t first)
     return joined;
 }
 
-eng::Routine Expect(const Command& c)
+eng::Routine Expect(const BoardVerbCommand& c)
 {
     // Facts are read once a requested level is on the board.
     while (LevelDirectStart::Pending() || GeckoMgr::Instance().isLoading()) {
@@ -454,7 +454,7 @@ eng::Routine Expect(const Command& c)
 }
 
 // Arms the hole booster, as the battle window does once its advert has been watched: the next gecko tapped sinks.
-eng::Routine UseHole(const Command& c)
+eng::Routine UseHole(const BoardVerbCommand& c)
 {
     bool ok = false;
     co_await WaitForBoard(c, ok);
@@ -466,7 +466,7 @@ eng::Routine UseHole(const Command& c)
 }
 
 // The continue after a loss, as the game-over window's free continue does it: Revive with the level's record.
-eng::Routine Revive(const Command& c)
+eng::Routine Revive(const BoardVerbCommand& c)
 {
     bool ok = false;
     co_await WaitForBoard(c, ok);
@@ -527,7 +527,7 @@ void BoardScriptVerbs::Register()
 {
     using Verb = eng::ScriptRunner::Verb;
     eng::ScriptRunner::RegisterVerb("tap-gecko", Verb{1, 1, CheckIndex, TapGecko});
-    eng::ScriptRunner::RegisterVerb("solve", Verb{0, 1, CheckIndex, [](const Command& c) { return Solve(c); }});
+    eng::ScriptRunner::RegisterVerb("solve", Verb{0, 1, CheckIndex, [](const BoardVerbCommand& c) { return Solve(c); }});
     eng::ScriptRunner::RegisterVerb("tap-blocked", Verb{0, 0, nullptr, TapBlocked});
     eng::ScriptRunner::RegisterVerb("expect", Verb{2, 64, CheckExpect, Expect});
     eng::ScriptRunner::RegisterVerb("use-hole", Verb{0, 0, nullptr, UseHole});

@@ -16,7 +16,7 @@ namespace {
 constexpr int MAX_PIXELS = 16384;
 
 template <class T>
-bool ParseInteger(const std::string& text, T& out)
+bool ParseOptionInteger(const std::string& text, T& out)
 {
     const char* end = text.data() + text.size();
     const auto [ptr, ec] = std::from_chars(text.data(), end, out);
@@ -44,7 +44,7 @@ bool ParseNumberIn(const std::string& text, double lo, double hi, double& out)
 bool ParseSize(const std::string& text, int& w, int& h)
 {
     const auto x = text.find('x');
-    return x != std::string::npos && ParseInteger(text.substr(0, x), w) && ParseInteger(text.substr(x + 1), h) &&
+    return x != std::string::npos && ParseOptionInteger(text.substr(0, x), w) && ParseOptionInteger(text.substr(x + 1), h) &&
            w > 0 && h > 0 && w <= MAX_PIXELS && h <= MAX_PIXELS;
 }
 
@@ -58,7 +58,7 @@ bool ParseInsets(const std::string& text, std::array<int, 4>& out)
         }
         const std::string part = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         int& value = out[static_cast<std::size_t>(i)];
-        if (!ParseInteger(part, value) || value < 0 || value > MAX_PIXELS) {
+        if (!ParseOptionInteger(part, value) || value < 0 || value > MAX_PIXELS) {
             return false;
         }
         start = comma + 1;
@@ -69,8 +69,8 @@ bool ParseInsets(const std::string& text, std::array<int, 4>& out)
 // YYYY-MM-DD of a real calendar day that a date code can name; a message when it is not one.
 std::optional<std::string> ParseDate(const std::string& text, std::array<int, 3>& out)
 {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !ParseInteger(text.substr(0, 4), out[0]) ||
-        !ParseInteger(text.substr(5, 2), out[1]) || !ParseInteger(text.substr(8, 2), out[2]) ||
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-' || !ParseOptionInteger(text.substr(0, 4), out[0]) ||
+        !ParseOptionInteger(text.substr(5, 2), out[1]) || !ParseOptionInteger(text.substr(8, 2), out[2]) ||
         !ChallengeMgr::IsValidDate(out[0], out[1], out[2])) {
         return "a calendar date YYYY-MM-DD, for example 2025-03-14";
     }
@@ -83,8 +83,8 @@ std::optional<std::string> ParseDate(const std::string& text, std::array<int, 3>
 // YYYY-MM of a real month.
 bool ParseMonth(const std::string& text, std::array<int, 2>& out)
 {
-    return text.size() == 7 && text[4] == '-' && ParseInteger(text.substr(0, 4), out[0]) &&
-           ParseInteger(text.substr(5, 2), out[1]) && out[0] >= 1 && out[0] <= 9999 && out[1] >= 1 && out[1] <= 12;
+    return text.size() == 7 && text[4] == '-' && ParseOptionInteger(text.substr(0, 4), out[0]) &&
+           ParseOptionInteger(text.substr(5, 2), out[1]) && out[0] >= 1 && out[0] <= 9999 && out[1] >= 1 && out[1] <= 12;
 }
 
 }  // namespace
@@ -159,7 +159,7 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string>& args)
             }
         } else if (arg == "--frames") {
             std::uint64_t n = 0;
-            if (!value(v) || !ParseInteger(v, n) || n == 0) {
+            if (!value(v) || !ParseOptionInteger(v, n) || n == 0) {
                 return fail("--frames needs a whole number above 0");
             }
             o.frames = n;
@@ -195,13 +195,13 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string>& args)
             o.logLevel = v;
         } else if (arg == "--seed") {
             std::uint64_t n = 0;
-            if (!value(v) || !ParseInteger(v, n)) {
+            if (!value(v) || !ParseOptionInteger(v, n)) {
                 return fail("--seed needs a whole number");
             }
             o.seed = n;
         } else if (arg == "--level") {
             int n = 0;
-            if (!value(v) || !ParseInteger(v, n) || n < 1) {
+            if (!value(v) || !ParseOptionInteger(v, n) || n < 1) {
                 return fail("--level needs a level number from 1 on");
             }
             o.level = n;
@@ -224,13 +224,13 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string>& args)
             o.listReminders = true;
         } else if (arg == "--autoplay") {
             int n = 0;
-            if (!value(v) || !ParseInteger(v, n) || n < 1 || n > 100000) {
+            if (!value(v) || !ParseOptionInteger(v, n) || n < 1 || n > 100000) {
                 return fail("--autoplay needs a number of levels from 1 to 100000");
             }
             o.autoplay = n;
         } else if (arg == "--kill-after-commit") {
             std::uint64_t n = 0;
-            if (!value(v) || !ParseInteger(v, n) || n == 0) {
+            if (!value(v) || !ParseOptionInteger(v, n) || n == 0) {
                 return fail("--kill-after-commit needs a whole number above 0");
             }
             o.killAfterCommit = n;
@@ -251,7 +251,7 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string>& args)
             o.analyticsEndpoint = v;
         } else if (arg == "--print-analytics") {
             int n = 20;
-            if (i + 1 < args.size() && ParseInteger(args[i + 1], n)) {
+            if (i + 1 < args.size() && ParseOptionInteger(args[i + 1], n)) {
                 ++i;
                 if (n < 1) {
                     return fail("--print-analytics needs a count from 1 on");
@@ -272,7 +272,7 @@ GameOptionsResult ParseGameOptions(const std::vector<std::string>& args)
             o.adLatency = seconds;
         } else if (arg == "--ad-fail-next") {
             int n = 0;
-            if (!value(v) || !ParseInteger(v, n) || n < 0) {
+            if (!value(v) || !ParseOptionInteger(v, n) || n < 0) {
                 return fail("--ad-fail-next needs a whole number from 0 on");
             }
             o.adFailNext = n;

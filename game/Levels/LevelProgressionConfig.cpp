@@ -10,13 +10,13 @@ namespace {
 
 using nlohmann::json;
 
-// Where a value sits in the document; spelled out only when a misfit is reported, since a config holds
+// ConfigWhere a value sits in the document; spelled out only when a misfit is reported, since a config holds
 // thousands of list elements.
-class Where {
+class ConfigWhere {
 public:
-    Where(const std::string& base) : m_base(&base) {}  // NOLINT: a place is often just a name
-    Where(const char* base) : m_owned(base), m_base(&m_owned) {}  // NOLINT
-    Where(const std::string& base, std::size_t index) : m_base(&base), m_index(index), m_indexed(true) {}
+    ConfigWhere(const std::string& base) : m_base(&base) {}  // NOLINT: a place is often just a name
+    ConfigWhere(const char* base) : m_owned(base), m_base(&m_owned) {}  // NOLINT
+    ConfigWhere(const std::string& base, std::size_t index) : m_base(&base), m_index(index), m_indexed(true) {}
 
     std::string Text() const { return m_indexed ? fmt::format("{}[{}]", *m_base, m_index) : *m_base; }
 
@@ -32,7 +32,7 @@ class ConfigReader {
 public:
     explicit ConfigReader(std::vector<std::string>* problems) : m_problems(problems) {}
 
-    void Read(const json& obj, const char* member, const Where& where, std::int32_t& out) const
+    void Read(const json& obj, const char* member, const ConfigWhere& where, std::int32_t& out) const
     {
         const json* value = Find(obj, member);
         if (!value) {
@@ -45,7 +45,7 @@ public:
         out = value->get<std::int32_t>();
     }
 
-    void Read(const json& obj, const char* member, const Where& where, float& out) const
+    void Read(const json& obj, const char* member, const ConfigWhere& where, float& out) const
     {
         const json* value = Find(obj, member);
         if (!value) {
@@ -58,7 +58,7 @@ public:
         out = value->get<float>();
     }
 
-    void Read(const json& obj, const char* member, const Where& where, LevelDifficulty& out) const
+    void Read(const json& obj, const char* member, const ConfigWhere& where, LevelDifficulty& out) const
     {
         const json* value = Find(obj, member);
         if (!value) {
@@ -79,9 +79,9 @@ public:
         Misfit(where, member, "a difficulty name");
     }
 
-    void Read(const json& obj, const char* member, const Where& where, std::vector<std::string>& out) const
+    void Read(const json& obj, const char* member, const ConfigWhere& where, std::vector<std::string>& out) const
     {
-        ReadList(obj, member, where, out, [&](const json& item, const Where& at, std::string& s) {
+        ReadList(obj, member, where, out, [&](const json& item, const ConfigWhere& at, std::string& s) {
             if (!item.is_string()) {
                 Misfit(at, "", "a string");
                 return;
@@ -90,9 +90,9 @@ public:
         });
     }
 
-    void Read(const json& obj, const char* member, const Where& where, std::vector<std::int32_t>& out) const
+    void Read(const json& obj, const char* member, const ConfigWhere& where, std::vector<std::int32_t>& out) const
     {
-        ReadList(obj, member, where, out, [&](const json& item, const Where& at, std::int32_t& n) {
+        ReadList(obj, member, where, out, [&](const json& item, const ConfigWhere& at, std::int32_t& n) {
             if (!item.is_number_integer()) {
                 Misfit(at, "", "an integer");
                 return;
@@ -104,7 +104,7 @@ public:
     // A list of records; each element is read by the given function. Broken elements keep their
     // place (with defaults) so that the indices of the others do not shift.
     template <class T, class ReadElement>
-    void ReadList(const json& obj, const char* member, const Where& where, std::vector<T>& out,
+    void ReadList(const json& obj, const char* member, const ConfigWhere& where, std::vector<T>& out,
                   ReadElement readElement) const
     {
         const json* value = Find(obj, member);
@@ -119,11 +119,11 @@ public:
         out.resize(value->size());
         const std::string at = Join(where, member);
         for (std::size_t i = 0; i < value->size(); ++i) {
-            readElement((*value)[i], Where(at, i), out[i]);
+            readElement((*value)[i], ConfigWhere(at, i), out[i]);
         }
     }
 
-    bool RequireObject(const json& value, const Where& where) const
+    bool RequireObject(const json& value, const ConfigWhere& where) const
     {
         if (!value.is_object()) {
             Misfit(where, "", "an object");
@@ -132,7 +132,7 @@ public:
         return true;
     }
 
-    static std::string Join(const Where& where, const char* member)
+    static std::string Join(const ConfigWhere& where, const char* member)
     {
         const std::string text = where.Text();
         if (text.empty()) {
@@ -151,7 +151,7 @@ private:
         return &*it;
     }
 
-    void Misfit(const Where& where, const char* member, const char* expected) const
+    void Misfit(const ConfigWhere& where, const char* member, const char* expected) const
     {
         std::string problem = fmt::format("{} is not {}", Join(where, member), expected);
         spdlog::error("LevelProgressionConfig: {}; it keeps its default", problem);
@@ -163,7 +163,7 @@ private:
     std::vector<std::string>* m_problems;
 };
 
-void ReadCount(const ConfigReader& r, const json& item, const Where& at, DifficultyCount& out)
+void ReadCount(const ConfigReader& r, const json& item, const ConfigWhere& at, DifficultyCount& out)
 {
     if (r.RequireObject(item, at)) {
         r.Read(item, "Difficulty", at, out.Difficulty);
@@ -200,7 +200,7 @@ std::optional<LevelProgressionConfig> LevelProgressionConfig::FromJson(const jso
     r.Read(doc, "ShapedLevelNames", top, config.ShapedLevelNames);
     r.Read(doc, "DailyLevelNames", top, config.DailyLevelNames);
     r.ReadList(doc, "OnboardingDifficulties", top, config.OnboardingDifficulties,
-               [&](const json& item, const Where& at, DifficultyPreset& out) {
+               [&](const json& item, const ConfigWhere& at, DifficultyPreset& out) {
                    if (r.RequireObject(item, at)) {
                        r.Read(item, "Level", at, out.Level);
                        r.Read(item, "Difficulty", at, out.Difficulty);
@@ -208,7 +208,7 @@ std::optional<LevelProgressionConfig> LevelProgressionConfig::FromJson(const jso
                });
     r.Read(doc, "ShapedLevelFrequency", top, config.ShapedLevelFrequency);
     r.ReadList(doc, "DifficultyPattern", top, config.DifficultyPattern,
-               [&](const json& item, const Where& at, DifficultyRange& out) {
+               [&](const json& item, const ConfigWhere& at, DifficultyRange& out) {
                    if (r.RequireObject(item, at)) {
                        r.Read(item, "Min", at, out.Min);
                        r.Read(item, "Max", at, out.Max);
@@ -216,7 +216,7 @@ std::optional<LevelProgressionConfig> LevelProgressionConfig::FromJson(const jso
                });
     if (const auto chain = doc.find("DifficultyChain"); chain != doc.end() && !chain->is_null()) {
         if (r.RequireObject(*chain, "DifficultyChain")) {
-            const auto readCount = [&](const json& item, const Where& at, DifficultyCount& out) {
+            const auto readCount = [&](const json& item, const ConfigWhere& at, DifficultyCount& out) {
                 ReadCount(r, item, at, out);
             };
             r.ReadList(*chain, "Counts", "DifficultyChain", config.DifficultyChain.Counts, readCount);
@@ -225,7 +225,7 @@ std::optional<LevelProgressionConfig> LevelProgressionConfig::FromJson(const jso
     }
     r.Read(doc, "BucketCutoffs", top, config.BucketCutoffs);
     r.ReadList(doc, "LevelBuckets", top, config.LevelBuckets,
-               [&](const json& item, const Where& at, LevelBucket& out) {
+               [&](const json& item, const ConfigWhere& at, LevelBucket& out) {
                    if (r.RequireObject(item, at)) {
                        r.Read(item, "LevelNames", at, out.LevelNames);
                        r.Read(item, "ShapedLevelNames", at, out.ShapedLevelNames);

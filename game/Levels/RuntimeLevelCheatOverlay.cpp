@@ -45,14 +45,14 @@ constexpr float BUTTON_SIZE = 16.0f;
 constexpr float MARGIN = 10.0f;
 constexpr float ROW_H = 40.0f;
 
-const glm::vec4 PANEL{0.11f, 0.12f, 0.15f, 0.97f};
+const glm::vec4 OVERLAY_PANEL{0.11f, 0.12f, 0.15f, 0.97f};
 const glm::vec4 HELP_BOX{0.20f, 0.22f, 0.27f, 1.0f};
 const glm::vec4 BUTTON{0.26f, 0.30f, 0.37f, 1.0f};
 const glm::vec4 GO{0.20f, 0.45f, 0.75f, 1.0f};
 const glm::vec4 DANGER{0.70f, 0.27f, 0.27f, 1.0f};
 const glm::vec4 WINDOWS{0.33f, 0.52f, 0.25f, 1.0f};
 const glm::vec4 FIELD{0.97f, 0.97f, 0.95f, 1.0f};
-const glm::vec4 INK{0.12f, 0.12f, 0.14f, 1.0f};
+const glm::vec4 OVERLAY_INK{0.12f, 0.12f, 0.14f, 1.0f};
 const glm::vec4 TEXT{0.93f, 0.94f, 0.96f, 1.0f};
 const glm::vec4 MUTED{0.70f, 0.73f, 0.78f, 1.0f};
 
@@ -201,7 +201,7 @@ void RuntimeLevelCheatOverlay::Build()
     canvasGo->AddComponent<eng::GraphicRaycaster>();
 
     // The floating button: three bars, draggable; a tap shows or hides the window.
-    eng::Button& fab = AddButton(canvasGo->transform(), "Fab", fabRect, PANEL, [this] { ToggleWindow(); });
+    eng::Button& fab = AddButton(canvasGo->transform(), "Fab", fabRect, OVERLAY_PANEL, [this] { ToggleWindow(); });
     fab.gameObject().AddComponent<DragMover>();
     m_fab = fab.gameObject().GetComponent<eng::RectTransform>();
     for (int bar = 0; bar < 3; ++bar) {
@@ -218,7 +218,7 @@ void RuntimeLevelCheatOverlay::Build()
 void RuntimeLevelCheatOverlay::BuildWindow(eng::Transform& canvas)
 {
     eng::RectTransform& window = UIBuilder::Rect(canvas, "Window", winRect.x, winRect.y, winRect.width, winRect.height);
-    UIBuilder::Box(window, PANEL);
+    UIBuilder::Box(window, OVERLAY_PANEL);
     m_window = &window;
     eng::Transform& w = window.transform();
     const float inner = winRect.width - 2 * MARGIN;
@@ -298,7 +298,7 @@ eng::Label& RuntimeLevelCheatOverlay::AddField(eng::Transform& parent, const cha
 {
     eng::Label* label = nullptr;
     AddButton(parent, name, place, FIELD, [this, field] { OpenField(field); }, &label);
-    label->SetColor(INK);
+    label->SetColor(OVERLAY_INK);
     label->SetFontSize(18.0f);
     label->SetBestFit(true, 10.0f, 18.0f);
     return *label;

@@ -72,7 +72,7 @@ bool ReadColour(const nlohmann::json& value, S::Colour& out)
 }
 
 // Text from the environment, in the form the field takes.
-bool ReadText(S& settings, const Member& member, const std::string& text)
+bool SDKBundleSettingsReadText(S& settings, const Member& member, const std::string& text)
 {
     struct Visitor {
         S& s;
@@ -168,7 +168,7 @@ void SDKBundleSettings::ApplyEnvironment()
     for (const Field& field : FIELDS) {
         const std::string name = std::string(FIELD_ENV_PREFIX) + field.name;
         if (const char* text = std::getenv(name.c_str())) {
-            if (!ReadText(*this, field.member, text)) {
+            if (!SDKBundleSettingsReadText(*this, field.member, text)) {
                 spdlog::error("SDK settings: {} cannot be read as that field's kind; ignored", name);
             }
         }

@@ -24,8 +24,8 @@ using eng::MeshBuilder;
 using eng::MeshRenderer;
 using eng::WorldRenderer;
 
-constexpr int W = 400;
-constexpr int H = 400;
+constexpr int LOD_VIEW_W = 400;
+constexpr int LOD_VIEW_H = 400;
 
 // A detail: a red square whose stand-ins are a blue square below 40 pixels, then nothing below 20.
 std::shared_ptr<eng::Mesh> DetailMesh()
@@ -65,7 +65,7 @@ protected:
     void SetUp() override
     {
         WorldFixture::SetUp();
-        Start(W, H);
+        Start(LOD_VIEW_W, LOD_VIEW_H);
         m_camera = TopDownCamera({0.0f, 10.0f, 0.0f}, 2.0f);
         m_camera->backgroundColor = {0.2f, 0.2f, 0.2f, 1.0f};
     }
@@ -90,8 +90,8 @@ protected:
     std::vector<Uint32> Picture()
     {
         WorldRenderer::Render();
-        std::vector<Uint32> pixels(static_cast<std::size_t>(W) * H);
-        SDL_RenderReadPixels(eng::Renderer::Handle(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), W * 4);
+        std::vector<Uint32> pixels(static_cast<std::size_t>(LOD_VIEW_W) * LOD_VIEW_H);
+        SDL_RenderReadPixels(eng::Renderer::Handle(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), LOD_VIEW_W * 4);
         return pixels;
     }
 

@@ -17,12 +17,12 @@ constexpr float KEY_W = 66.0f;
 constexpr float KEY_H = 46.0f;
 constexpr float GAP = 11.0f;
 
-const glm::vec4 PANEL{0.11f, 0.12f, 0.14f, 0.96f};
+const glm::vec4 PAD_PANEL{0.11f, 0.12f, 0.14f, 0.96f};
 const glm::vec4 DISPLAY{0.97f, 0.97f, 0.95f, 1.0f};
 const glm::vec4 KEY{0.30f, 0.33f, 0.38f, 1.0f};
 const glm::vec4 CANCEL{0.45f, 0.45f, 0.48f, 1.0f};
 const glm::vec4 OK{0.24f, 0.62f, 0.30f, 1.0f};
-const glm::vec4 INK{0.12f, 0.12f, 0.14f, 1.0f};
+const glm::vec4 PAD_INK{0.12f, 0.12f, 0.14f, 1.0f};
 const glm::vec4 HINT{0.55f, 0.55f, 0.58f, 1.0f};
 
 }  // namespace
@@ -30,13 +30,13 @@ const glm::vec4 HINT{0.55f, 0.55f, 0.58f, 1.0f};
 NumberPad::NumberPad(eng::Transform& parent, float x, float y)
 {
     eng::RectTransform& root = UIBuilder::Rect(parent, "NumberPad", x, y, WIDTH, HEIGHT);
-    UIBuilder::Box(root, PANEL);
+    UIBuilder::Box(root, PAD_PANEL);
     m_root = &root.gameObject();
 
     eng::RectTransform& display = UIBuilder::Rect(root.transform(), "Display", PAD, PAD, WIDTH - 2 * PAD, KEY_H);
     UIBuilder::Box(display, DISPLAY);
     eng::RectTransform& text = UIBuilder::Fill(display.transform(), "Text", {10.0f, 2.0f, 10.0f, 2.0f});
-    m_textLabel = &UIBuilder::Text(text, 22.0f, INK, eng::TextAnchor::MiddleRight, true);
+    m_textLabel = &UIBuilder::Text(text, 22.0f, PAD_INK, eng::TextAnchor::MiddleRight, true);
     eng::RectTransform& hint = UIBuilder::Fill(display.transform(), "Placeholder", {10.0f, 2.0f, 10.0f, 2.0f});
     m_placeholderLabel = &UIBuilder::Text(hint, 18.0f, HINT, eng::TextAnchor::MiddleLeft);
 

@@ -32,7 +32,7 @@ int ScreenRefreshRate()
     return mode.refresh_rate;
 }
 
-eng::GameObject* Child(eng::GameObject& root, const char* name)
+eng::GameObject* UIRootTwoDChild(eng::GameObject& root, const char* name)
 {
     eng::Transform* t = root.transform().Find(name);
     return t ? &t->gameObject() : nullptr;
@@ -77,10 +77,10 @@ void UIRootTwoD::InitCanvas()
         eng::World::Get().DontDestroyOnLoad(&gameObject());
     }
     if (!normalCanvas) {
-        normalCanvas = Child(gameObject(), NORMAL_PANEL);
-        modalCanvas = Child(gameObject(), MODAL_PANEL);
-        tipCanvas = Child(gameObject(), TIPS_PANEL);
-        systemCanvas = Child(gameObject(), SYSTEM_PANEL);
+        normalCanvas = UIRootTwoDChild(gameObject(), NORMAL_PANEL);
+        modalCanvas = UIRootTwoDChild(gameObject(), MODAL_PANEL);
+        tipCanvas = UIRootTwoDChild(gameObject(), TIPS_PANEL);
+        systemCanvas = UIRootTwoDChild(gameObject(), SYSTEM_PANEL);
     }
 }
 

@@ -18,7 +18,7 @@
 
 namespace {
 
-using Command = eng::ScriptRunner::Command;
+using UiVerbCommand = eng::ScriptRunner::Command;
 
 eng::GameObject* FindUIRoot()
 {
@@ -26,7 +26,7 @@ eng::GameObject* FindUIRoot()
     return root ? &root->gameObject() : nullptr;
 }
 
-eng::Routine TapUI(const Command& c)
+eng::Routine TapUI(const UiVerbCommand& c)
 {
     eng::RectTransform* element = UIScriptVerbs::FindElement(c.args[0]);
     if (!element) {
@@ -55,7 +55,7 @@ eng::Routine TapUI(const Command& c)
 
 void UIScriptVerbs::Register()
 {
-    eng::ScriptRunner::RegisterVerb("tap-ui", {1, 1, nullptr, [](const Command& c) { return TapUI(c); }});
+    eng::ScriptRunner::RegisterVerb("tap-ui", {1, 1, nullptr, [](const UiVerbCommand& c) { return TapUI(c); }});
 }
 
 eng::RectTransform* UIScriptVerbs::FindElement(std::string_view path)

@@ -36,7 +36,7 @@ namespace {
 
 constexpr const char* OWNER = "BattleWindow";
 
-int CurrentLevel() { return LevelMgr::Instance().CurrentLevel(); }
+int BattleWindowCurrentLevel() { return LevelMgr::Instance().CurrentLevel(); }
 
 void SetShown(const eng::Ref<eng::GameObject>& go, bool shown)
 {
@@ -167,7 +167,7 @@ void BattleWindow::OnOpen()
         a->SetBool("Move", false);
     }
     SetButtonShow();
-    if (CurrentLevel() >= ShowBannerLevel) {
+    if (BattleWindowCurrentLevel() >= ShowBannerLevel) {
         MyAdManager::Instance().ShowBannerAD();
     }
 }
@@ -199,7 +199,7 @@ void BattleWindow::RefreshLevel()
     }
     const std::string difficulty(ToString(m_levelInfo->GetLevelContainer().Difficulty));
     if (m_levelInfo->LevelType == LevelType::Main) {
-        Util::SetTextFormat(txtHard.Get(), "Level {0}", {std::to_string(CurrentLevel())});
+        Util::SetTextFormat(txtHard.Get(), "Level {0}", {std::to_string(BattleWindowCurrentLevel())});
     } else {
         Util::SetText(txtHard.Get(), difficulty);
     }
@@ -208,7 +208,7 @@ void BattleWindow::RefreshLevel()
 
 void BattleWindow::SetButtonShow()
 {
-    const int level = CurrentLevel();
+    const int level = BattleWindowCurrentLevel();
     const bool boosters = level >= ShowBoosterLevel;
     if (eng::GameObject* group = GroupOf(btnReturn)) {
         group->SetActive(boosters);
@@ -242,7 +242,7 @@ void BattleWindow::Update()
 void BattleWindow::CheckGuide()
 {
     const glm::vec3 point = GeckoMgr::Instance().GetGuidePos();
-    const bool show = point != glm::vec3(0.0f) && CurrentLevel() == 1;
+    const bool show = point != glm::vec3(0.0f) && BattleWindowCurrentLevel() == 1;
     SetShown(clickGuideGo, show);
     const eng::Camera* camera = eng::Camera::main();
     eng::GameObject* hand = clickHandGo.Get();
@@ -342,7 +342,7 @@ void BattleWindow::ShowBattleButtons()
     if (BattleBtnAniProxy* fade = battleBtnAni.Get()) {
         fade->AniPlay();
     }
-    const int level = CurrentLevel();
+    const int level = BattleWindowCurrentLevel();
     SetShown(scaleGuideGo, level == GuideScaleLevel);
     SetShown(toggleGuideGo, level == ShowAssistLevel);
 }

@@ -26,14 +26,14 @@ ENG_REGISTER_COMPONENT(ChallengePanel)
 
 namespace {
 
-void Show(const eng::Ref<eng::GameObject>& go, bool show)
+void ChallengePanelShow(const eng::Ref<eng::GameObject>& go, bool show)
 {
     if (eng::GameObject* g = go.Get()) {
         g->SetActive(show);
     }
 }
 
-eng::GameObject* Child(eng::Transform& parent, const char* path)
+eng::GameObject* ChallengePanelChild(eng::Transform& parent, const char* path)
 {
     eng::Transform* t = parent.Find(path);
     if (!t) {
@@ -115,13 +115,13 @@ void ChallengePanel::Init()
     }
     m_initialised = true;
     eng::Transform& self = transform();
-    m_template = Child(self, "Unlock/monthPrefab");
+    m_template = ChallengePanelChild(self, "Unlock/monthPrefab");
     btnPlay = Util::GetChildControl<eng::Button>(&gameObject(), "Unlock/Btn_Play");
     txtPlay = Util::GetChildControl<eng::Label>(&gameObject(), "Unlock/Btn_Play/Tet");
     btnPre = Util::GetChildControl<eng::Button>(&gameObject(), "Unlock/Btn_Pre");
     btnNext = Util::GetChildControl<eng::Button>(&gameObject(), "Unlock/Btn_Next");
-    unlockGo = Child(self, "Unlock");
-    lockGo = Child(self, "Lock");
+    unlockGo = ChallengePanelChild(self, "Unlock");
+    lockGo = ChallengePanelChild(self, "Lock");
     txtLock = Util::GetChildControl<eng::Label>(&gameObject(), "Lock/Tet");
     m_pageParent = unlockGo;
     if (!btnPlay || !txtPlay || !btnPre || !btnNext) {
@@ -312,8 +312,8 @@ void ChallengePanel::RefreshText()
 void ChallengePanel::RefreshLock()
 {
     const bool open = ChallengeMgr::IsChallengeOpen(LevelMgr::Instance().CurrentLevel());
-    Show(lockGo, !open);
-    Show(unlockGo, open);
+    ChallengePanelShow(lockGo, !open);
+    ChallengePanelShow(unlockGo, open);
 }
 
 void ChallengePanel::OnRefreshChallengePanel(const SendArgs& /*objs*/) { RefreshText(); }

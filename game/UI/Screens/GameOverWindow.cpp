@@ -15,7 +15,7 @@ ENG_REGISTER_COMPONENT(GameOverWindow)
 
 namespace {
 
-eng::GameObject* Child(const eng::GameObject& root, std::string_view path)
+eng::GameObject* GameOverWindowChild(const eng::GameObject& root, std::string_view path)
 {
     eng::Transform* t = root.transform().Find(path);
     if (!t) {
@@ -32,8 +32,8 @@ GameOverWindow::~GameOverWindow() = default;
 
 void GameOverWindow::InitCtrl()
 {
-    m_continuePanel = std::make_unique<ContinuePanel>(Child(gameObject(), "Root/ContinuePanel"), *this);
-    m_skipPanel = std::make_unique<SkipPanel>(Child(gameObject(), "Root/SkipPanel"), *this);
+    m_continuePanel = std::make_unique<ContinuePanel>(GameOverWindowChild(gameObject(), "Root/ContinuePanel"), *this);
+    m_skipPanel = std::make_unique<SkipPanel>(GameOverWindowChild(gameObject(), "Root/SkipPanel"), *this);
 }
 
 void GameOverWindow::OpenWin(bool showSkip)

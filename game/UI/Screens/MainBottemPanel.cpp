@@ -15,7 +15,7 @@
 
 namespace {
 
-eng::GameObject* Child(eng::GameObject& parent, const char* path)
+eng::GameObject* MainBottemPanelChild(eng::GameObject& parent, const char* path)
 {
     eng::Transform* t = parent.transform().Find(path);
     if (!t) {
@@ -25,7 +25,7 @@ eng::GameObject* Child(eng::GameObject& parent, const char* path)
     return &t->gameObject();
 }
 
-void Show(const eng::Ref<eng::GameObject>& go, bool show)
+void MainBottemPanelShow(const eng::Ref<eng::GameObject>& go, bool show)
 {
     if (eng::GameObject* g = go.Get()) {
         g->SetActive(show);
@@ -39,12 +39,12 @@ MainBottemPanel::MainBottemPanel(eng::GameObject& itemGo, MainWindow& window) : 
     btnLeader = Util::GetChildControl<eng::Button>(&itemGo, "btnLeaderboards");
     btnHome = Util::GetChildControl<eng::Button>(&itemGo, "btnHome");
     btnChallenge = Util::GetChildControl<eng::Button>(&itemGo, "btnChallage");
-    homeSelectGo = Child(itemGo, "btnHome/select");
-    challengeSelectGo = Child(itemGo, "btnChallage/select");
-    leaderSelectGo = Child(itemGo, "btnLeaderboards/select");
-    challengeLockGo = Child(itemGo, "btnChallage/lock");
-    challengeUnlockGo = Child(itemGo, "btnChallage/unlock");
-    challengeTipGo = Child(itemGo, "challengeTip");
+    homeSelectGo = MainBottemPanelChild(itemGo, "btnHome/select");
+    challengeSelectGo = MainBottemPanelChild(itemGo, "btnChallage/select");
+    leaderSelectGo = MainBottemPanelChild(itemGo, "btnLeaderboards/select");
+    challengeLockGo = MainBottemPanelChild(itemGo, "btnChallage/lock");
+    challengeUnlockGo = MainBottemPanelChild(itemGo, "btnChallage/unlock");
+    challengeTipGo = MainBottemPanelChild(itemGo, "challengeTip");
     txtChallenge = Util::GetChildControl<eng::Label>(&itemGo, "btnChallage/Text");
     imgChallenge = Util::GetChildControl<eng::Image>(&itemGo, "btnChallage/lock");
     if (eng::Button* b = btnHome.Get()) {
@@ -91,9 +91,9 @@ void MainBottemPanel::OnChallengeClick()
 void MainBottemPanel::RefreshSelect()
 {
     const MainPanelType t = m_window.curPanelType();
-    Show(homeSelectGo, t == MainPanelType::Main);
-    Show(challengeSelectGo, t == MainPanelType::Challage);
-    Show(leaderSelectGo, t == MainPanelType::Leader);
+    MainBottemPanelShow(homeSelectGo, t == MainPanelType::Main);
+    MainBottemPanelShow(challengeSelectGo, t == MainPanelType::Challage);
+    MainBottemPanelShow(leaderSelectGo, t == MainPanelType::Leader);
 }
 
 void MainBottemPanel::RefreshChallage()
@@ -103,7 +103,7 @@ void MainBottemPanel::RefreshChallage()
     const float alpha = locked ? LOCKED_ALPHA : 1.0f;
     Util::SetAlpha(txtChallenge.Get(), alpha);
     Util::SetAlpha(imgChallenge.Get(), alpha);
-    Show(challengeLockGo, locked);
-    Show(challengeUnlockGo, !locked);
-    Show(challengeTipGo, ChallengeMgr::Instance().IsReminderShown(level));
+    MainBottemPanelShow(challengeLockGo, locked);
+    MainBottemPanelShow(challengeUnlockGo, !locked);
+    MainBottemPanelShow(challengeTipGo, ChallengeMgr::Instance().IsReminderShown(level));
 }

@@ -20,13 +20,13 @@ namespace {
 const glm::vec4 FUTURE_COLOUR(0.5f, 0.5f, 0.5f, 1.0f);
 const glm::vec4 DAY_COLOUR(0.0f, 0.0f, 0.0f, 1.0f);
 
-eng::GameObject* Child(eng::GameObject& parent, const char* path)
+eng::GameObject* MonthGroupItemChild(eng::GameObject& parent, const char* path)
 {
     eng::Transform* t = parent.transform().Find(path);
     return t ? &t->gameObject() : nullptr;
 }
 
-void Show(const eng::Ref<eng::GameObject>& go, bool show)
+void MonthGroupItemShow(const eng::Ref<eng::GameObject>& go, bool show)
 {
     if (eng::GameObject* g = go.Get()) {
         g->SetActive(show);
@@ -45,8 +45,8 @@ void SetNumber(const eng::Ref<eng::Label>& label, const std::string& text)
 MonthGroupItem::MonthGroupItem(eng::GameObject& go, MonthGroupPanel& monthGroupPanel)
     : m_go(&go), m_monthGroupPanel(monthGroupPanel)
 {
-    showGo = Child(go, "ImgNoSelect");
-    selectGo = Child(go, "ImgSelect");
+    showGo = MonthGroupItemChild(go, "ImgNoSelect");
+    selectGo = MonthGroupItemChild(go, "ImgSelect");
     txtNum = Util::GetChildControl<eng::Label>(&go, "Tet");
     txtNum2 = Util::GetChildControl<eng::Label>(&go, "ImgSelect/Tet");
     txtNum3 = Util::GetChildControl<eng::Label>(&go, "ImgFinish/Tet");
@@ -76,7 +76,7 @@ void MonthGroupItem::SetData(bool isShow, int year, int month, int day, bool isC
     m_day = day;
     m_isAfterToday = IsDateAfterToday(year, month, day);
     m_isCurrentMonth = isCurrentMonth;
-    Show(showGo, IsPlayable());
+    MonthGroupItemShow(showGo, IsPlayable());
     if (isCurrentMonth) {
         if (eng::Button* b = btnClick.Get()) {
             b->SetInteractable(!m_isAfterToday);
@@ -122,7 +122,7 @@ void MonthGroupItem::RefreshText()
     m_isAfterToday = IsDateAfterToday(m_year, m_month, m_day);
     ApplyNumberColour();
     const bool playable = IsPlayable();
-    Show(showGo, playable);
+    MonthGroupItemShow(showGo, playable);
     if (eng::Button* b = btnClick.Get()) {
         b->SetInteractable(playable);
     }
@@ -133,7 +133,7 @@ void MonthGroupItem::RefreshText()
 
 void MonthGroupItem::Select()
 {
-    Show(selectGo, true);
+    MonthGroupItemShow(selectGo, true);
     if (eng::RectTransform* badge = btnFinishRect.Get()) {
         badge->SetSizeDelta({SELECTED_BADGE, SELECTED_BADGE});
     }
@@ -141,7 +141,7 @@ void MonthGroupItem::Select()
 
 void MonthGroupItem::CancelSelect()
 {
-    Show(selectGo, false);
+    MonthGroupItemShow(selectGo, false);
     if (eng::RectTransform* badge = btnFinishRect.Get()) {
         badge->SetSizeDelta({BADGE, BADGE});
     }
@@ -150,7 +150,7 @@ void MonthGroupItem::CancelSelect()
 void MonthGroupItem::OnClick()
 {
     m_monthGroupPanel.SelectDate(this);
-    Show(selectGo, true);
+    MonthGroupItemShow(selectGo, true);
     Send::SendMsg(SendType::RefreshChallengePanel);
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-eng::GameObject* Child(eng::GameObject& parent, const char* path)
+eng::GameObject* MonthGroupPanelChild(eng::GameObject& parent, const char* path)
 {
     eng::Transform* t = parent.transform().Find(path);
     if (!t) {
@@ -24,7 +24,7 @@ eng::GameObject* Child(eng::GameObject& parent, const char* path)
     return &t->gameObject();
 }
 
-void Show(const eng::Ref<eng::GameObject>& go, bool show)
+void MonthGroupPanelShow(const eng::Ref<eng::GameObject>& go, bool show)
 {
     if (eng::GameObject* g = go.Get()) {
         g->SetActive(show);
@@ -78,8 +78,8 @@ MonthGroupPanel::MonthGroupPanel(eng::GameObject& go) : m_go(&go)
     txtDays = Util::GetChildControl<eng::Label>(&go, "calendar/ProgressBarBG/txtDays");
     imgFill = Util::GetChildControl<eng::Image>(&go, "calendar/ProgressBarBG/Mask/ProgressBar");
     yuanRect = Util::GetChildControl<eng::RectTransform>(&go, "calendar/ProgressBarBG/yuan");
-    TpyNoUnlockGo = Child(go, "TpyNoUnlock");
-    TpyUnlockGo = Child(go, "TpyUnlock");
+    TpyNoUnlockGo = MonthGroupPanelChild(go, "TpyNoUnlock");
+    TpyUnlockGo = MonthGroupPanelChild(go, "TpyUnlock");
     if (!txtDate || !txtProgress || !txtDays || !imgFill || !yuanRect) {
         spdlog::error("MonthGroupPanel: a control of the calendar is missing under {}", go.name());
     }
@@ -143,8 +143,8 @@ void MonthGroupPanel::RefreshText()
         // An empty month still shows a sliver.
         fill->SetFillAmount(done + 0.05f);
     }
-    Show(TpyNoUnlockGo, count != m_daysInMonth);
-    Show(TpyUnlockGo, count == m_daysInMonth);
+    MonthGroupPanelShow(TpyNoUnlockGo, count != m_daysInMonth);
+    MonthGroupPanelShow(TpyUnlockGo, count == m_daysInMonth);
     if (eng::RectTransform* marker = yuanRect.Get()) {
         marker->SetAnchoredPositionX(done * 2.0f * HALF_BAR - HALF_BAR);
     }

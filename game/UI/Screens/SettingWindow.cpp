@@ -19,7 +19,7 @@ ENG_REGISTER_COMPONENT(SettingWindow)
 
 namespace {
 
-eng::GameObject* Child(eng::GameObject& parent, const char* path)
+eng::GameObject* SettingWindowChild(eng::GameObject& parent, const char* path)
 {
     eng::Transform* t = parent.transform().Find(path);
     return t ? &t->gameObject() : nullptr;
@@ -38,13 +38,13 @@ void SettingWindow::InitCtrl()
     imgVibrate = Util::GetChildControl<eng::Image>(self, "Root/btnVibrate/Image");
     imgSound = Util::GetChildControl<eng::Image>(self, "Root/btnSound/Image");
     txtLanguage = Util::GetChildControl<eng::Label>(self, "Root/Language/Button/Text");
-    vibrateNotGo = Child(*self, "Root/btnVibrate/Not");
-    soundNotGo = Child(*self, "Root/btnSound/Not");
+    vibrateNotGo = SettingWindowChild(*self, "Root/btnVibrate/Not");
+    soundNotGo = SettingWindowChild(*self, "Root/btnSound/Not");
     if (!btnVibrate || !btnSound || !btnLanguage || !btnLanguage2 || !btnClose || !imgVibrate || !imgSound ||
         !txtLanguage || !vibrateNotGo || !soundNotGo) {
         spdlog::error("SettingWindow: a control is missing");
     }
-    if (eng::GameObject* transfer = Child(*self, "Root/Transfer")) {
+    if (eng::GameObject* transfer = SettingWindowChild(*self, "Root/Transfer")) {
         if (eng::Platform::IsMobile()) {
             // Phones keep their saved game with the store; the panel closes up over the row.
             transfer->SetActive(false);

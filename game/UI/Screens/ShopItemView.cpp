@@ -13,7 +13,7 @@
 
 namespace {
 
-eng::GameObject* Child(eng::GameObject& parent, std::string_view path)
+eng::GameObject* ShopItemViewChild(eng::GameObject& parent, std::string_view path)
 {
     eng::Transform* child = parent.transform().Find(path);
     return child ? &child->gameObject() : nullptr;
@@ -26,9 +26,9 @@ ShopItemView::ShopItemView(eng::GameObject& itemGo, LockedClick onLockedClick)
 {
     btnClick = itemGo.GetComponent<eng::Button>();
     imgIcon = Util::GetChildControl<eng::Image>(&itemGo, "imgIcon");
-    lockGo = Child(itemGo, "imgLock");
-    inUseGo = Child(itemGo, "imgInUse");
-    newGo = Child(itemGo, "imgNew");
+    lockGo = ShopItemViewChild(itemGo, "imgLock");
+    inUseGo = ShopItemViewChild(itemGo, "imgInUse");
+    newGo = ShopItemViewChild(itemGo, "imgNew");
     if (!btnClick || !imgIcon || !lockGo || !inUseGo || !newGo) {
         spdlog::error("ShopItemView: {} lacks its button, imgIcon, imgLock, imgInUse or imgNew", itemGo.name());
     }
