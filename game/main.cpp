@@ -169,5 +169,5 @@ int main(int argc, char** argv)
     }
     const int code = eng::App::ExitCode();
     eng::App::Shutdown();
-    return code;
+    eng::App::Exit(code);
 }

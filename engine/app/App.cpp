@@ -1,6 +1,8 @@
 #include "engine/app/App.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include <spdlog/spdlog.h>
@@ -78,6 +80,8 @@ bool App::Init(const AppConfig& config)
     const std::filesystem::path dataDir =
         config.platform.dataDir.empty() ? Platform::DefaultDataDir() : config.platform.dataDir;
     Log::Init(dataDir, level);
+    // The first screen starts its music: the mixer loads while the rest starts.
+    Audio::OpenSoon();
     if (!Platform::Init(config.platform)) {
         spdlog::error("The window and renderer could not be started");
         return false;
@@ -194,6 +198,27 @@ void App::Shutdown()
     s.inputDrivers.clear();
     s.renderPasses.clear();
     spdlog::default_logger()->flush();
+}
+
+void App::Exit(int code)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+    constexpr bool SANITIZED = true;
+#else
+    constexpr bool SANITIZED = false;
+#endif
+#else
+    constexpr bool SANITIZED = false;
+#endif
+    spdlog::shutdown();
+    std::fflush(nullptr);
+    if (SANITIZED) {
+        std::exit(code);
+    }
+    std::_Exit(code);
 }
 
 void App::RequestQuit(int exitCode)

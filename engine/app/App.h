@@ -29,6 +29,10 @@ public:
     static bool Init(const AppConfig& config);
     static bool Frame();
     static void Shutdown();
+    // Ends the process with the code after Shutdown: the store is closed and every write went in as it happened,
+    // so the heap is left to the system rather than freed object by object (a sanitizer build still returns
+    // through the ordinary exit, for its leak check).
+    [[noreturn]] static void Exit(int code);
 
     // The frame's simulation alone: scene loads, Starts and Updates, routines, tweens, LateUpdates. Frame()
     // runs it between the events and the drawing; tests and tools step the world with it.

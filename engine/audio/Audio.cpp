@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_mixer.h>
+#include "engine/audio/MixerLibrary.h"
 #include <spdlog/spdlog.h>
 
 #include "engine/audio/AudioClip.h"
@@ -41,7 +41,7 @@ void NoticeLostSubsystem()
 {
     AudioState& s = SharedAudio();
     if (s.state == OutputState::Open && SDL_WasInit(SDL_INIT_AUDIO) == 0) {
-        Mix_CloseAudio();
+        MixerLibrary::Bound().CloseAudio();
         s.state = OutputState::Untried;
         s.driver.fill('\0');
     }
@@ -59,7 +59,7 @@ bool OpenOn(const char* forcedDriver, std::string& error)
     // The silent driver sleeps a buffer at a time, and closing waits for that and two more: short buffers close at
     // once.
     const bool silent = forcedDriver && SDL_strcmp(forcedDriver, "dummy") == 0;
-    if (Mix_OpenAudio(Audio::FREQUENCY, MIX_DEFAULT_FORMAT, Audio::OUTPUT_CHANNELS,
+    if (MixerLibrary::Bound().OpenAudio(Audio::FREQUENCY, MIX_DEFAULT_FORMAT, Audio::OUTPUT_CHANNELS,
                       silent ? Audio::SILENT_CHUNK_SAMPLES : Audio::CHUNK_SAMPLES) != 0) {
         error = Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -78,6 +78,11 @@ bool Audio::Init()
         return s.state == OutputState::Open;
     }
     std::string error;
+    if (!MixerLibrary::Get(error)) {
+        spdlog::error("Audio unavailable: {}", error);
+        s.state = OutputState::Failed;
+        return false;
+    }
     const bool silent = Platform::IsHeadless() || s.noDevice;
     bool open = OpenOn(silent ? "dummy" : nullptr, error);
     if (!open && !silent) {
@@ -91,12 +96,12 @@ bool Audio::Init()
         return false;
     }
     // Ogg for the music; the wave decoder is built in.
-    Mix_Init(MIX_INIT_OGG);
-    Mix_AllocateChannels(MIXER_CHANNELS);
+    MixerLibrary::Bound().Init(MIX_INIT_OGG);
+    MixerLibrary::Bound().AllocateChannels(MIXER_CHANNELS);
     int frequency = FREQUENCY;
     Uint16 format = MIX_DEFAULT_FORMAT;
     int channels = OUTPUT_CHANNELS;
-    if (Mix_QuerySpec(&frequency, &format, &channels) != 0) {
+    if (MixerLibrary::Bound().QuerySpec(&frequency, &format, &channels) != 0) {
         s.bytesPerSecond = frequency * channels * static_cast<int>(SDL_AUDIO_BITSIZE(format) / 8);
     }
     s.driver.fill('\0');
@@ -108,6 +113,8 @@ bool Audio::Init()
     spdlog::info("Audio {} Hz, {} channels, driver {}", frequency, channels, DriverName());
     return true;
 }
+
+void Audio::OpenSoon() { MixerLibrary::OpenSoon(); }
 
 bool Audio::IsOpen()
 {
@@ -121,15 +128,15 @@ void Audio::Shutdown()
 {
     AudioState& s = SharedAudio();
     if (IsOpen()) {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
+        MixerLibrary::Bound().HaltChannel(-1);
+        MixerLibrary::Bound().HaltMusic();
     }
     AudioSource::ForgetChannels();
     AudioClip::ClearCache();
     MusicTrack::ClearCache();
     if (s.state == OutputState::Open) {
-        Mix_CloseAudio();
-        Mix_Quit();
+        MixerLibrary::Bound().CloseAudio();
+        MixerLibrary::Bound().Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
     s.state = OutputState::Untried;

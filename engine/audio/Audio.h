@@ -18,6 +18,8 @@ public:
 
     // Opens the output once; afterwards answers whether it is open. After a failure it does not retry.
     static bool Init();
+    // Has the mixer library loaded on a thread meanwhile, so that Init (the first sound) finds it ready.
+    static void OpenSoon();
     static bool IsOpen();
     // The SDL audio driver in use ("pulseaudio", "dummy"...); empty while closed.
     static std::string_view DriverName();

@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include <SDL2/SDL_mixer.h>
+#include "engine/audio/MixerLibrary.h"
 #include <spdlog/spdlog.h>
 
 #include "engine/audio/Audio.h"
@@ -19,7 +19,7 @@ std::map<std::filesystem::path, std::shared_ptr<const AudioClip>>& AudioClipCach
 
 }  // namespace
 
-void AudioClip::Deleter::operator()(Mix_Chunk* chunk) const { Mix_FreeChunk(chunk); }
+void AudioClip::Deleter::operator()(Mix_Chunk* chunk) const { MixerLibrary::Bound().FreeChunk(chunk); }
 
 AudioClip::AudioClip(Key, Mix_Chunk* chunk, std::string name) : m_chunk(chunk), m_name(std::move(name)) {}
 
@@ -34,7 +34,7 @@ std::shared_ptr<const AudioClip> AudioClip::Load(const std::filesystem::path& fi
     if (!Audio::Init()) {
         return nullptr;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(file.string().c_str());
+    Mix_Chunk* chunk = MixerLibrary::Bound().LoadWAV(file.string().c_str());
     if (!chunk) {
         spdlog::error("Sound {} cannot be decoded: {}", file.string(), Mix_GetError());
         cache.emplace(file, nullptr);  // reported once, not on every play

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include <SDL2/SDL_mixer.h>
+#include "engine/audio/MixerLibrary.h"
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
@@ -36,10 +36,10 @@ AudioSource::~AudioSource() { Halt(); }
 void AudioSource::SetClip(std::shared_ptr<const AudioClip> clip)
 {
     if (Owns(this, m_playChannel)) {
-        Mix_HaltChannel(m_playChannel);
+        MixerLibrary::Bound().HaltChannel(m_playChannel);
     }
     if (m_music && s_musicOwner == this) {
-        Mix_HaltMusic();
+        MixerLibrary::Bound().HaltMusic();
         s_musicOwner = nullptr;
     }
     m_clip = std::move(clip);
@@ -71,8 +71,8 @@ void AudioSource::Play()
         if (!Audio::Init()) {
             return;
         }
-        Mix_VolumeMusic(MixerVolume());
-        if (Mix_PlayMusic(m_music->Music(), m_loop ? -1 : 0) != 0) {
+        MixerLibrary::Bound().VolumeMusic(MixerVolume());
+        if (MixerLibrary::Bound().PlayMusic(m_music->Music(), m_loop ? -1 : 0) != 0) {
             spdlog::warn("Music {} does not start: {}", m_music->Name(), Mix_GetError());
             return;
         }
@@ -83,7 +83,7 @@ void AudioSource::Play()
         return;
     }
     if (Owns(this, m_playChannel)) {
-        Mix_HaltChannel(m_playChannel);
+        MixerLibrary::Bound().HaltChannel(m_playChannel);
     }
     m_playChannel = StartOnChannel(*m_clip, m_loop ? -1 : 0);
 }
@@ -96,14 +96,14 @@ int AudioSource::StartOnChannel(const AudioClip& clip, int loops)
     if (!Audio::Init() || !clip.Chunk()) {
         return -1;
     }
-    const int channel = Mix_GroupAvailable(-1);
+    const int channel = MixerLibrary::Bound().GroupAvailable(-1);
     if (channel < 0) {
         spdlog::debug("sound: {} dropped, every channel is busy", clip.Name());
         return -1;
     }
     // The volume goes first so no sample leaves at the channel's previous level.
-    Mix_Volume(channel, MixerVolume());
-    if (Mix_PlayChannel(channel, clip.Chunk(), loops) < 0) {
+    MixerLibrary::Bound().Volume(channel, MixerVolume());
+    if (MixerLibrary::Bound().PlayChannel(channel, clip.Chunk(), loops) < 0) {
         spdlog::warn("Sound {} does not start: {}", clip.Name(), Mix_GetError());
         return -1;
     }
@@ -122,12 +122,12 @@ void AudioSource::Halt()
 {
     for (int channel = 0; channel < Audio::MIXER_CHANNELS; ++channel) {
         if (Owns(this, channel)) {
-            Mix_HaltChannel(channel);
+            MixerLibrary::Bound().HaltChannel(channel);
             s_channelOwner[static_cast<std::size_t>(channel)] = nullptr;
         }
     }
     if (s_musicOwner == this) {
-        Mix_HaltMusic();
+        MixerLibrary::Bound().HaltMusic();
         s_musicOwner = nullptr;
     }
 }
@@ -137,11 +137,11 @@ bool AudioSource::IsPlaying() const
     if (!Audio::IsOpen()) {
         return false;
     }
-    if (s_musicOwner == this && Mix_PlayingMusic() != 0) {
+    if (s_musicOwner == this && MixerLibrary::Bound().PlayingMusic() != 0) {
         return true;
     }
     for (int channel = 0; channel < Audio::MIXER_CHANNELS; ++channel) {
-        if (Owns(this, channel) && Mix_Playing(channel) != 0) {
+        if (Owns(this, channel) && MixerLibrary::Bound().Playing(channel) != 0) {
             return true;
         }
     }
@@ -166,11 +166,11 @@ void AudioSource::ApplyVolume() const
     const int volume = MixerVolume();
     for (int channel = 0; channel < Audio::MIXER_CHANNELS; ++channel) {
         if (Owns(this, channel)) {
-            Mix_Volume(channel, volume);
+            MixerLibrary::Bound().Volume(channel, volume);
         }
     }
     if (s_musicOwner == this) {
-        Mix_VolumeMusic(volume);
+        MixerLibrary::Bound().VolumeMusic(volume);
     }
 }
 

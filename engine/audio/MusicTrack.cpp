@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include <SDL2/SDL_mixer.h>
+#include "engine/audio/MixerLibrary.h"
 #include <spdlog/spdlog.h>
 
 #include "engine/audio/Audio.h"
@@ -19,7 +19,7 @@ std::map<std::filesystem::path, std::shared_ptr<const MusicTrack>>& MusicTrackCa
 
 }  // namespace
 
-void MusicTrack::Deleter::operator()(Mix_Music* music) const { Mix_FreeMusic(music); }
+void MusicTrack::Deleter::operator()(Mix_Music* music) const { MixerLibrary::Bound().FreeMusic(music); }
 
 MusicTrack::MusicTrack(Key, Mix_Music* music, std::string name) : m_music(music), m_name(std::move(name)) {}
 
@@ -34,7 +34,7 @@ std::shared_ptr<const MusicTrack> MusicTrack::Load(const std::filesystem::path& 
     if (!Audio::Init()) {
         return nullptr;
     }
-    Mix_Music* music = Mix_LoadMUS(file.string().c_str());
+    Mix_Music* music = MixerLibrary::Bound().LoadMUS(file.string().c_str());
     if (!music) {
         spdlog::error("Music {} cannot be opened: {}", file.string(), Mix_GetError());
         cache.emplace(file, nullptr);  // reported once, not on every play
@@ -49,7 +49,7 @@ void MusicTrack::ClearCache() { MusicTrackCache().clear(); }
 
 double MusicTrack::Length() const
 {
-    const double seconds = m_music ? Mix_MusicDuration(m_music.get()) : 0.0;
+    const double seconds = m_music ? MixerLibrary::Bound().MusicDuration(m_music.get()) : 0.0;
     return seconds > 0.0 ? seconds : 0.0;
 }
 

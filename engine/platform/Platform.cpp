@@ -9,7 +9,6 @@
 #include <thread>
 
 #include <SDL2/SDL.h>
-#include <SDL2/SDL_image.h>
 #include <spdlog/spdlog.h>
 
 #include "engine/platform/Input.h"
@@ -167,7 +166,6 @@ bool Platform::Init(const PlatformOptions& options)
         spdlog::error("SDL start failed: {}", SDL_GetError());
         return false;
     }
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
     s.start = std::chrono::steady_clock::now();
     s.headless = options.headless;
     s.focused = true;
@@ -224,7 +222,6 @@ void Platform::Shutdown()
     s.window.reset();
     s.target.reset();
     Input::Reset();
-    IMG_Quit();
     SDL_Quit();
     s.initialised = false;
     s.headless = false;

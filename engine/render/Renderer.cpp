@@ -10,10 +10,10 @@
 #include <unordered_set>
 #include <vector>
 
-#include <SDL2/SDL_image.h>
 #include <glm/geometric.hpp>
 #include <spdlog/spdlog.h>
 
+#include "engine/render/ImageFiles.h"
 #include "engine/render/PixelRuns.h"
 #include "engine/render/SurfacePtr.h"
 #include "engine/render/Texture.h"
@@ -812,8 +812,8 @@ bool Renderer::SaveScreenshot(const fs::path& file)
         std::error_code ec;
         fs::create_directories(file.parent_path(), ec);
     }
-    if (IMG_SavePNG(shot.get(), file.string().c_str()) != 0) {
-        spdlog::error("Screenshot {}: {}", file.string(), IMG_GetError());
+    if (ImageFiles::SavePng(shot.get(), file.string()) != 0) {
+        spdlog::error("Screenshot {}: {}", file.string(), SDL_GetError());
         return false;
     }
     return true;

@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
-#include <SDL2/SDL_image.h>
 #include <spdlog/spdlog.h>
 
+#include "engine/render/ImageFiles.h"
 #include "engine/render/PixelRuns.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SurfacePtr.h"
@@ -166,8 +166,8 @@ std::shared_ptr<Texture> Texture::LoadSprite(std::string_view resourcePath)
         const SurfacePtr pixels(SDL_CreateRGBSurfaceWithFormatFrom(kept->pixels.data(), kept->width, kept->height, 32,
                                                                    kept->width * 4, SDL_PIXELFORMAT_RGBA32));
         texture = FromSurface(pixels.get(), Resources::NameOf(resourcePath), true);
-    } else if (const SurfacePtr loaded(IMG_Load(file->string().c_str())); !loaded) {
-        spdlog::error("Sprite {} could not be read: {}", file->string(), IMG_GetError());
+    } else if (const SurfacePtr loaded(ImageFiles::Load(file->string())); !loaded) {
+        spdlog::error("Sprite {} could not be read: {}", file->string(), SDL_GetError());
     } else if (const SurfacePtr rgba(SDL_ConvertSurfaceFormat(loaded.get(), SDL_PIXELFORMAT_RGBA32, 0)); !rgba) {
         spdlog::error("Sprite {} could not be converted: {}", file->string(), SDL_GetError());
     } else {

@@ -7,13 +7,13 @@
 #include <map>
 #include <system_error>
 
-#include <SDL2/SDL_image.h>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 #include <glm/common.hpp>
 #include <spdlog/spdlog.h>
 
+#include "engine/render/ImageFiles.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/SurfacePtr.h"
 #include "engine/render/Texture.h"
@@ -288,8 +288,8 @@ const SoftwareRaster::Image* SoftwareRaster::LoadImage(const std::string& resour
     std::unique_ptr<Image> image;
     if (const auto file = Resources::Resolve(resourcePath, ResourceKind::Sprite); !file) {
         spdlog::error("Sprite not found for the world: {}", resourcePath);
-    } else if (const SurfacePtr loaded(IMG_Load(file->string().c_str())); !loaded) {
-        spdlog::error("Sprite {} could not be read: {}", file->string(), IMG_GetError());
+    } else if (const SurfacePtr loaded(ImageFiles::Load(file->string())); !loaded) {
+        spdlog::error("Sprite {} could not be read: {}", file->string(), SDL_GetError());
     } else if (const SurfacePtr argb(SDL_ConvertSurfaceFormat(loaded.get(), FORMAT, 0)); !argb) {
         spdlog::error("Sprite {} could not be converted: {}", file->string(), SDL_GetError());
     } else {

@@ -5,13 +5,13 @@
 #include <set>
 #include <sstream>
 
-#include <SDL2/SDL_image.h>
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
 #include "engine/anim/Routine.h"
 #include "engine/core/Prefab.h"
 #include "engine/core/World.h"
+#include "engine/render/ImageFiles.h"
 #include "engine/platform/Platform.h"
 #include "engine/res/JsonPrefetch.h"
 #include "engine/res/Resources.h"
@@ -418,7 +418,7 @@ void LocalAssetMgr::CreatPng(const std::string& name, const eng::Texture& textur
             SDL_CreateRGBSurfaceWithFormat(0, texture.Width(), texture.Height(), 32, SDL_PIXELFORMAT_ABGR8888);
         if (surface) {
             SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ABGR8888, surface->pixels, surface->pitch);
-            IMG_SavePNG(surface, (m_editorFilePath / (name + ".png")).string().c_str());
+            eng::ImageFiles::SavePng(surface, (m_editorFilePath / (name + ".png")).string());
             SDL_FreeSurface(surface);
         }
         SDL_SetRenderTarget(renderer, previous);
@@ -450,9 +450,9 @@ void LocalAssetMgr::LoadPng(const fs::path& filePath, const std::string& name,
                             const std::function<void(std::shared_ptr<eng::Texture>)>& callback)
 {
     try {
-        SDL_Surface* surface = IMG_Load((filePath / name).string().c_str());
+        SDL_Surface* surface = eng::ImageFiles::Load((filePath / name).string());
         if (!surface) {
-            spdlog::error("LoadPng {}: {}", name, IMG_GetError());
+            spdlog::error("LoadPng {}: {}", name, SDL_GetError());
             return;
         }
         std::shared_ptr<eng::Texture> texture = eng::Texture::FromSurface(surface, name);
