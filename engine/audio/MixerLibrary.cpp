@@ -8,22 +8,22 @@ namespace eng {
 
 namespace {
 
-LateLibrary& Library()
+LateLibrary& MixerHandle()
 {
     static LateLibrary library("libSDL2_mixer-2.0.so.0");
     return library;
 }
 
-struct Loaded {
+struct LoadedMixer {
     MixerLibrary api;
     bool ok = false;
     std::string error;
 };
 
-Loaded Bind()
+LoadedMixer BindMixer()
 {
-    Loaded loaded;
-    LateLibrary& lib = Library();
+    LoadedMixer loaded;
+    LateLibrary& lib = MixerHandle();
     if (!lib.Handle()) {
         loaded.error = lib.Error();
         return loaded;
@@ -44,21 +44,21 @@ Loaded Bind()
     return loaded;
 }
 
-const Loaded& Get()
+const LoadedMixer& BoundMixer()
 {
     static std::once_flag once;
-    static Loaded loaded;
-    std::call_once(once, [] { loaded = Bind(); });
+    static LoadedMixer loaded;
+    std::call_once(once, [] { loaded = BindMixer(); });
     return loaded;
 }
 
 }  // namespace
 
-void MixerLibrary::OpenSoon() { Library().OpenSoon(); }
+void MixerLibrary::OpenSoon() { MixerHandle().OpenSoon(); }
 
 const MixerLibrary* MixerLibrary::Get(std::string& error)
 {
-    const Loaded& loaded = eng::Get();
+    const LoadedMixer& loaded = BoundMixer();
     if (!loaded.ok) {
         error = loaded.error;
         return nullptr;
@@ -66,6 +66,6 @@ const MixerLibrary* MixerLibrary::Get(std::string& error)
     return &loaded.api;
 }
 
-const MixerLibrary& MixerLibrary::Bound() { return eng::Get().api; }
+const MixerLibrary& MixerLibrary::Bound() { return BoundMixer().api; }
 
 }  // namespace eng

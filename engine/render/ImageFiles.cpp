@@ -11,17 +11,17 @@ namespace eng {
 
 namespace {
 
-struct Api {
+struct ImageApi {
     decltype(&::IMG_Load) load = nullptr;
     decltype(&::IMG_SavePNG) savePng = nullptr;
     std::string error;
 };
 
-const Api& Library()
+const ImageApi& ImageLibrary()
 {
     static LateLibrary library("libSDL2_image-2.0.so.0");
     static std::once_flag once;
-    static Api api;
+    static ImageApi api;
     std::call_once(once, [] {
         decltype(&::IMG_Init) init = nullptr;
         if (!library.Handle()) {
@@ -41,7 +41,7 @@ const Api& Library()
 
 SDL_Surface* ImageFiles::Load(const std::string& file)
 {
-    const Api& api = Library();
+    const ImageApi& api = ImageLibrary();
     if (!api.load) {
         SDL_SetError("%s", api.error.c_str());
         return nullptr;
@@ -51,7 +51,7 @@ SDL_Surface* ImageFiles::Load(const std::string& file)
 
 int ImageFiles::SavePng(SDL_Surface* surface, const std::string& file)
 {
-    const Api& api = Library();
+    const ImageApi& api = ImageLibrary();
     if (!api.savePng) {
         return SDL_SetError("%s", api.error.c_str());
     }

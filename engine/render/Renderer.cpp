@@ -69,6 +69,7 @@ struct RendererState {
     // The screen as the passes drawing it reported it.
     std::uint64_t reports = 0;
     bool reportStands = false;
+    bool coverPromised = false;
     Renderer::ScreenReport report;
     std::vector<std::uint8_t> reportTiles;
     std::vector<std::pair<const void*, std::uint64_t>> lastReportOf;  // each source's last report
@@ -541,6 +542,7 @@ void Renderer::Clear(SDL_Color colour)
     }
     SDL_SetRenderDrawColor(r, colour.r, colour.g, colour.b, colour.a);
     SDL_RenderClear(r);
+    s.coverPromised = false;
     const glm::ivec2 size = OutputSize();
     const bool same = size == s.clearSize && std::memcmp(&colour, &s.clearColour, sizeof colour) == 0;
     s.clearColour = colour;
@@ -548,6 +550,10 @@ void Renderer::Clear(SDL_Color colour)
     static const char clearSource = 0;
     ReportScreen(&clearSource, same);
 }
+
+void Renderer::PromiseCover() { SharedRenderer().coverPromised = true; }
+
+bool Renderer::CoverPromised() { return SharedRenderer().coverPromised; }
 
 void Renderer::ReportScreen(const void* source, bool continues, std::span<const std::uint8_t> changedTiles)
 {

@@ -34,6 +34,10 @@ public:
     static glm::ivec2 OutputSize();
 
     static void Clear(SDL_Color colour);
+    // A pass later in this frame covers the whole screen with opaque pixels, so the passes before it need not draw
+    // (the interface says so under a full-screen window). Clear forgets it.
+    static void PromiseCover();
+    static bool CoverPromised();
     // Triangles; with no indices every three vertices make one. A null texture draws vertex colours.
     static bool DrawGeometry(const Texture* texture, std::span<const SDL_Vertex> vertices,
                              std::span<const int> indices = {});

@@ -30,8 +30,21 @@ struct JsonPrefetchState {
     std::map<std::string, JsonPrefetchEntry, std::less<>> entries;
     std::deque<std::string> queue;  // largest first
     std::vector<std::thread> threads;
+    // Waits for the workers of a dropped prefetch and frees what they read.
+    std::thread releaser;
 
-    ~JsonPrefetchState() { Stop(); }
+    ~JsonPrefetchState()
+    {
+        Stop();
+        JoinReleaser();
+    }
+
+    void JoinReleaser()
+    {
+        if (releaser.joinable()) {
+            releaser.join();
+        }
+    }
 
     void Stop()
     {
@@ -80,6 +93,8 @@ JsonPrefetchState& SharedJsonPrefetch()
 void JsonPrefetch::Start(const std::vector<std::string>& paths, int threads)
 {
     JsonPrefetchState& s = SharedJsonPrefetch();
+    // Its workers would still hand documents to these entries.
+    s.JoinReleaser();
     if (s.root != Resources::Root()) {
         // Another assets folder: what was read from the last one is no answer any more.
         s.Stop();
@@ -138,9 +153,23 @@ std::optional<std::optional<nlohmann::json>> JsonPrefetch::Take(std::string_view
 void JsonPrefetch::Drop()
 {
     JsonPrefetchState& s = SharedJsonPrefetch();
-    s.Stop();
-    const std::lock_guard lock(s.mutex);
-    s.entries.clear();
+    std::map<std::string, JsonPrefetchEntry, std::less<>> dropped;
+    std::vector<std::thread> workers;
+    {
+        const std::lock_guard lock(s.mutex);
+        s.queue.clear();
+        dropped.swap(s.entries);
+        workers.swap(s.threads);
+    }
+    s.JoinReleaser();
+    // Off the caller's thread: a document still being read is waited for, and freeing a big tree node by node
+    // takes milliseconds.
+    s.releaser = std::thread([workers = std::move(workers), dropped = std::move(dropped)]() mutable {
+        for (std::thread& t : workers) {
+            t.join();
+        }
+        dropped.clear();
+    });
 }
 
 }  // namespace eng

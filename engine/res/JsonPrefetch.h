@@ -19,7 +19,7 @@ public:
     // What LoadJson gives for path, if it was asked for under the current assets folder: waited for when under
     // way, taken once (the next LoadJson reads the file). Nothing when it was not asked for or not begun yet.
     static std::optional<std::optional<nlohmann::json>> Take(std::string_view path);
-    // Waits for the threads and lets go of every document not taken.
+    // Lets go of every document not taken (on a thread of its own, which also waits for the readers).
     static void Drop();
 };
 

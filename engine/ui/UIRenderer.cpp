@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <span>
 #include <vector>
@@ -113,6 +114,9 @@ struct KeptPicture {
 };
 struct UIRendererState {
     int hook = 0;
+    int prepareHook = 0;
+    std::vector<std::size_t> canvasBatches;  // per canvas prepared, from the top one: its first batch
+    std::vector<ScreenBatch> drawOrder;      // scratch
     UIRenderer::Stats stats;
     std::vector<SDL_Vertex> vertices;
     std::vector<int> itemIndices;
@@ -385,10 +389,11 @@ bool Contains(const SDL_Rect& outer, const SDL_Rect& inner)
            outer.y + outer.h >= inner.y + inner.h;
 }
 
-// The last batch that covers the whole screen with opaque pixels: nothing drawn before it shows.
-std::optional<std::size_t> LastCover(const UIRendererState& s, const SDL_Rect& screen)
+// The last batch (from the one at from) that covers the whole screen with opaque pixels: nothing drawn before it
+// shows.
+std::optional<std::size_t> LastCover(const UIRendererState& s, const SDL_Rect& screen, std::size_t from = 0)
 {
-    for (std::size_t i = s.batches.size(); i-- > 0;) {
+    for (std::size_t i = s.batches.size(); i-- > from;) {
         const ScreenBatch& b = s.batches[i];
         if ((!b.clipped || Contains(b.clip, screen)) && Renderer::CoversOpaquely(b.texture, s.vertices, IndicesOf(s, b), screen)) {
             return i;
@@ -522,7 +527,15 @@ int UIRenderer::Install(int order)
 {
     UIRendererState& s = SharedUIRenderer();
     if (s.hook == 0) {
-        s.hook = App::AddRenderPass(order, [] { Render(); });
+        // Prepared before every other pass, so that under a full-screen window the world need not be drawn.
+        s.prepareHook = App::AddRenderPass(std::numeric_limits<int>::min(), [] {
+            Prepare();
+            const glm::ivec2 out = Renderer::OutputSize();
+            if (Renderer::IsReady() && LastCover(SharedUIRenderer(), SDL_Rect{0, 0, out.x, out.y})) {
+                Renderer::PromiseCover();
+            }
+        });
+        s.hook = App::AddRenderPass(order, [] { Submit(); });
     }
     return s.hook;
 }
@@ -531,8 +544,10 @@ void UIRenderer::Uninstall()
 {
     UIRendererState& s = SharedUIRenderer();
     if (s.hook != 0) {
+        App::Remove(s.prepareHook);
         App::Remove(s.hook);
         s.hook = 0;
+        s.prepareHook = 0;
     }
 }
 
@@ -562,9 +577,27 @@ void UIRenderer::Prepare()
         return;
     }
     Canvas::DrawOrder(s.canvases);
-    for (Canvas* canvas : s.canvases) {
-        PrepareCanvas(*canvas);
+    const glm::ivec2 out = Renderer::OutputSize();
+    const SDL_Rect screen{0, 0, out.x, out.y};
+    // From the top canvas down: those under one that covers the whole screen with opaque pixels do not show, so
+    // their pictures and text are not built (a start's home screen under the loading window).
+    s.canvasBatches.clear();
+    for (auto canvas = s.canvases.rbegin(); canvas != s.canvases.rend(); ++canvas) {
+        const std::size_t first = s.batches.size();
+        PrepareCanvas(**canvas);
+        s.canvasBatches.push_back(first);
+        if (LastCover(s, screen, first)) {
+            break;
+        }
     }
+    // Back to drawing order, the bottom canvas's batches first.
+    s.drawOrder.clear();
+    for (std::size_t i = s.canvasBatches.size(); i-- > 0;) {
+        const std::size_t end = i + 1 < s.canvasBatches.size() ? s.canvasBatches[i + 1] : s.batches.size();
+        s.drawOrder.insert(s.drawOrder.end(), s.batches.begin() + static_cast<std::ptrdiff_t>(s.canvasBatches[i]),
+                           s.batches.begin() + static_cast<std::ptrdiff_t>(end));
+    }
+    s.batches.swap(s.drawOrder);
 }
 
 namespace {

@@ -1553,6 +1553,17 @@ void WorldRenderer::Uninstall()
 void WorldRenderer::Render()
 {
     // Before the threads gather: they read the meshes of shown objects only.
+    if (Renderer::CoverPromised()) {
+        // Nothing of the world shows this frame: the next frame that shows it draws it from nothing.
+        WorldRendererState& s = SharedWorldRenderer();
+        ++s.passes;
+        s.visiblePass = s.passes;
+        s.stats = Stats{};
+        s.layer.valid = false;
+        s.rest.valid = false;
+        s.kept.valid = false;
+        return;
+    }
     MeshFilter::ResolveShown();
     WorldRendererState& s = SharedWorldRenderer();
     const auto started = std::chrono::steady_clock::now();

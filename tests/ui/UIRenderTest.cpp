@@ -332,6 +332,40 @@ TEST_F(UIRenderTest, PlainColouredShapesDrawThePixelsBlendingWould)
     }
 }
 
+TEST_F(UIRenderTest, CanvasesUnderAFullScreenCoverAreNotBuiltAndTheRestDrawInOrder)
+{
+    // The fixture's canvas at the bottom holds a red box; a canvas above it, a full-screen picture; a third on top,
+    // a small blue box.
+    Box(m_canvas->transform(), "Under", {60, 60}, {0, 0}, {1, 0, 0, 1}).SetSprite(WhiteSprite());
+    eng::Canvas& cover = MakeCanvas("Cover", {}, 5);
+    Image& picture = Box(cover.transform(), "Picture", {200, 200}, {0, 0}, glm::vec4(1.0f));
+    picture.SetSprite(PaintedSprite(8, 8, [](int, int) { return SDL_Color{0, 200, 0, 255}; }));
+    eng::Canvas& top = MakeCanvas("Top", {}, 9);
+    Box(top.transform(), "Over", {20, 20}, {-60, 60}, {0, 0, 1, 1}).SetSprite(WhiteSprite());
+
+    struct Case {
+        const char* name;
+        float coverAlpha;
+        int canvasesBuilt;
+        SDL_Color centre;  // where the red box lies under the cover
+    };
+    const Case cases[] = {
+        {"opaque cover", 1.0f, 2, {0, 200, 0, 255}},
+        {"translucent cover", 0.5f, 3, {128, 100, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        picture.SetAlpha(c.coverAlpha);
+        Frame();
+        EXPECT_EQ(eng::UIRenderer::LastFrame().canvases, c.canvasesBuilt);
+        const SDL_Color centre = ReadPixel(100, 100);
+        EXPECT_TRUE(Near(centre.r, c.centre.r) && Near(centre.g, c.centre.g) && Near(centre.b, c.centre.b))
+            << int(centre.r) << " " << int(centre.g) << " " << int(centre.b);
+        const SDL_Color over = ReadPixel(40, 40);
+        EXPECT_TRUE(over.r == 0 && over.g == 0 && over.b == 255) << "the top canvas draws last";
+    }
+}
+
 TEST_F(UIRenderTest, AnOpaqueScreenAtRestIsKeptAndWhatItHidesIsNotDrawn)
 {
     // Under an opaque picture over the whole screen, a box that would show if it were drawn; over it, a box whose

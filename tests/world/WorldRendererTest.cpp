@@ -436,6 +436,38 @@ TEST_F(WorldRendererTest, TheWorldLayerPaintsWhatDrawingFromNothingDoes)
     }
 }
 
+TEST_F(WorldRendererTest, UnderAPromisedCoverNothingIsDrawnAndTheNextFrameDrawsTheWorldAsItIsThen)
+{
+    WorldRenderer::SetRaster(WorldRenderer::Raster::Software);
+    Scene scene;
+    Build(scene);
+    WorldRenderer::Render();
+    const std::vector<Uint32> before = ScreenPixels();
+
+    const std::uint64_t passes = WorldRenderer::passCount();
+    eng::Renderer::Clear({0, 0, 0, 255});
+    eng::Renderer::PromiseCover();
+    WorldRenderer::Render();
+    EXPECT_EQ(WorldRenderer::passCount(), passes + 1);
+    EXPECT_EQ(WorldRenderer::lastStats().drawn, 0);
+    EXPECT_EQ(WorldRenderer::lastStats().drawCalls, 0);
+    const glm::ivec2 square = PixelOf(-2.5f, -1.5f);
+    EXPECT_TRUE(Near(Pixel(square.x, square.y), glm::vec4(0, 0, 0, 1))) << "the screen is left as cleared";
+
+    // What changed while covered shows in the next frame, which draws as drawing from nothing does.
+    scene.squares[3]->transform().SetPosition({0.7f, 0.05f, -1.2f});
+    eng::Renderer::Clear({0, 0, 0, 255});
+    EXPECT_FALSE(eng::Renderer::CoverPromised()) << "a clear forgets the promise";
+    WorldRenderer::Render();
+    EXPECT_EQ(WorldRenderer::lastStats().layer, WorldRenderer::LayerUse::Redrawn);
+    const std::vector<Uint32> after = ScreenPixels();
+    EXPECT_NE(after, before);
+    WorldRenderer::SetWorldLayer(false);
+    WorldRenderer::Render();
+    WorldRenderer::SetWorldLayer(true);
+    EXPECT_EQ(after, ScreenPixels());
+}
+
 TEST_F(WorldRendererTest, AFrameAtRestKeepsItsPictureUntilAnythingChanges)
 {
     // Once nothing has moved for a while, a frame looks at no renderer and puts the kept picture back. Every kind
