@@ -88,32 +88,68 @@ inline void FillSpan(std::uint32_t* __restrict out, int n, std::uint32_t value)
     }
 }
 
-// Opaque pixels whose channels run in 16.16 steps, every value already known to stay within 0..255.
-inline void GradientSpan(std::uint32_t* __restrict out, int n, int r, int g, int b, int dr, int dg, int db)
+using F32x4 = float __attribute__((vector_size(16)));
+
+// A pixel's four channels as lanes in memory order (blue, green, red, alpha), each in 16.16: what a ramp of
+// colours steps along a span.
+struct Steps {
+    U32x4 one{};
+    U32x4 two{};
+    U32x4 three{};
+    U32x4 four{};
+
+    explicit Steps(U32x4 step = U32x4{}) : one(step), two(step + step), three(two + step), four(two + two) {}
+};
+
+#if defined(__SSE2__)
+
+inline __m128i ChannelsOf(U32x4 v) { return _mm_srai_epi32(reinterpret_cast<__m128i>(v), FIX); }
+
+// Each lane clamped to 0..255 as Clamp255(v >> FIX): the two saturating packs clamp exactly so.
+inline std::uint32_t PixelOf(U32x4 v)
+{
+    const __m128i c = ChannelsOf(v);
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(c, c), c)));
+}
+
+inline void FourPixels(std::uint32_t* out, U32x4 a, U32x4 b, U32x4 c, U32x4 d)
+{
+    const __m128i ab = _mm_packs_epi32(ChannelsOf(a), ChannelsOf(b));
+    const __m128i cd = _mm_packs_epi32(ChannelsOf(c), ChannelsOf(d));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(ab, cd));
+}
+
+#else
+
+inline std::uint32_t PixelOf(U32x4 v)
+{
+    const I32x4 c = reinterpret_cast<I32x4>(v) >> FIX;
+    return Pack(static_cast<std::uint32_t>(Clamp255(c[3])), static_cast<std::uint32_t>(Clamp255(c[2])),
+                static_cast<std::uint32_t>(Clamp255(c[1])), static_cast<std::uint32_t>(Clamp255(c[0])));
+}
+
+inline void FourPixels(std::uint32_t* out, U32x4 a, U32x4 b, U32x4 c, U32x4 d)
+{
+    out[0] = PixelOf(a);
+    out[1] = PixelOf(b);
+    out[2] = PixelOf(c);
+    out[3] = PixelOf(d);
+}
+
+#endif
+
+// Pixels whose channels start at `at` and step along the span, each clamped to 0..255. The arithmetic wraps as
+// channels stepped one pixel at a time would.
+inline void GradientSpan(std::uint32_t* __restrict out, int n, U32x4 at, const Steps& steps)
 {
     int k = 0;
-    if (n >= 4) {
-        const I32x4 lane{0, 1, 2, 3};
-        I32x4 vr = r + dr * lane;
-        I32x4 vg = g + dg * lane;
-        I32x4 vb = b + db * lane;
-        const int step = 4;
-        for (; k + 4 <= n; k += 4) {
-            const I32x4 p = ((vr >> FIX) << 16) | ((vg >> FIX) << 8) | (vb >> FIX);
-            Store4(out + k, reinterpret_cast<U32x4>(p) | 0xFF000000u);
-            vr += dr * step;
-            vg += dg * step;
-            vb += db * step;
-        }
-        r += dr * k;
-        g += dg * k;
-        b += db * k;
+    for (; k + 4 <= n; k += 4) {
+        FourPixels(out + k, at, at + steps.one, at + steps.two, at + steps.three);
+        at += steps.four;
     }
     for (; k < n; ++k) {
-        out[k] = 0xFF000000u | static_cast<std::uint32_t>(((r >> FIX) << 16) | ((g >> FIX) << 8) | (b >> FIX));
-        r += dr;
-        g += dg;
-        b += db;
+        out[k] = PixelOf(at);
+        at += steps.one;
     }
 }
 
@@ -274,6 +310,89 @@ struct GradientBasis {
         const float d1 = f1 - f0;
         const float d2 = f2 - f0;
         return {d1 * ax - d2 * bx, d2 * ay - d1 * by};
+    }
+};
+
+// A value at a pixel centre is its value at p0 plus dx and dy for the centre's offset from p0; along a span it
+// steps by dx in 16.16.
+struct Ramp {
+    float origin = 0.0f;
+    float dx = 0.0f;
+    float dy = 0.0f;
+    int step = 0;
+
+    void Set(const GradientBasis& basis, float f0, float f1, float f2)
+    {
+        const Gradient g = basis.Of(f0, f1, f2);
+        origin = f0;
+        dx = g.dx;
+        dy = g.dy;
+        step = static_cast<int>(g.dx * FIX_ONE);
+    }
+    // At the span's first pixel, skip pixels after its unclipped start: stepped there as a whole span would be,
+    // so a span cut by a clip (a patched tile) paints what the whole one does.
+    int Start(float fx, float fy, int skip) const
+    {
+        return static_cast<int>(static_cast<long long>((origin + dy * fy + dx * fx) * FIX_ONE) +
+                                static_cast<long long>(step) * skip);
+    }
+};
+
+// The four colour ramps side by side (lanes in a pixel's memory order: b, g, r, a), each lane the same
+// arithmetic as its Ramp alone.
+struct ColourRamps {
+    F32x4 origin{};
+    F32x4 dx{};
+    F32x4 dy{};
+    U32x4 step{};
+
+    // Opaque: the alpha lane stays at 255.
+    void Set(const GradientBasis& basis, const SDL_Color& c0, const SDL_Color& c1, const SDL_Color& c2, bool opaque)
+    {
+        const std::array<Gradient, 4> g{basis.Of(c0.b, c1.b, c2.b), basis.Of(c0.g, c1.g, c2.g),
+                                        basis.Of(c0.r, c1.r, c2.r),
+                                        opaque ? Gradient{} : basis.Of(c0.a, c1.a, c2.a)};
+        origin = Lanes(c0);
+        for (int i = 0; i < 4; ++i) {
+            const Gradient& lane = g[static_cast<std::size_t>(i)];
+            dx[i] = lane.dx;
+            dy[i] = lane.dy;
+            step[i] = static_cast<std::uint32_t>(static_cast<int>(lane.dx * FIX_ONE));
+        }
+    }
+    // Flat: every pixel the colour itself.
+    void SetFlat(const SDL_Color& c)
+    {
+        origin = Lanes(c);
+        dx = F32x4{};
+        dy = F32x4{};
+        step = U32x4{};
+    }
+    static F32x4 Lanes(const SDL_Color& c)
+    {
+        return F32x4{static_cast<float>(c.b), static_cast<float>(c.g), static_cast<float>(c.r),
+                     static_cast<float>(c.a)};
+    }
+    // As Ramp::Start, lane by lane.
+    U32x4 Start(float fx, float fy, int skip) const
+    {
+        const F32x4 v = (origin + dy * fy + dx * fx) * FIX_ONE;
+        // Within 32 bits (false for NaN) the value converts the same straight to int as through long long.
+        constexpr float LIMIT = 2147483648.0f;
+        const F32x4 limit{LIMIT, LIMIT, LIMIT, LIMIT};
+        using U64x2 = std::uint64_t __attribute__((vector_size(16)));
+        const auto inside = reinterpret_cast<U64x2>((v < limit) & (v > -limit));
+        const auto count = static_cast<std::uint32_t>(skip);
+        if ((inside[0] & inside[1]) == ~std::uint64_t{0}) {
+            const auto at = reinterpret_cast<U32x4>(__builtin_convertvector(v, I32x4));
+            return skip == 0 ? at : at + step * count;
+        }
+        U32x4 out{};
+        for (int i = 0; i < 4; ++i) {
+            out[i] = static_cast<std::uint32_t>(static_cast<int>(
+                static_cast<long long>(v[i]) + static_cast<long long>(static_cast<int>(step[i])) * skip));
+        }
+        return out;
     }
 };
 
@@ -776,41 +895,22 @@ void SoftwareRaster::Triangle(const SDL_Rect& clip, const Image* image, const SD
     // One colour with a fading alpha (a soft edge): only the alpha runs along a span.
     const bool oneTone = !flat && SameRgb(v0.color, v1.color) && SameRgb(v0.color, v2.color);
     const std::uint32_t flatValue = Pack(fill.a, fill.r, fill.g, fill.b);
-    // Gradients wait for the first covered pixel: many small triangles of a far board cover none. A value at a
-    // pixel centre is its value at p0 plus dx and dy for the centre's offset from p0; along a span it steps by dx.
-    struct Ramp {
-        float origin = 0.0f;
-        float dx = 0.0f;
-        float dy = 0.0f;
-        int step = 0;  // dx in 16.16
-
-        void Set(const GradientBasis& basis, float f0, float f1, float f2)
-        {
-            const Gradient g = basis.Of(f0, f1, f2);
-            origin = f0;
-            dx = g.dx;
-            dy = g.dy;
-            step = static_cast<int>(g.dx * FIX_ONE);
-        }
-        // At the span's first pixel, skip pixels after its unclipped start: stepped there as a whole span
-        // would be, so a span cut by a clip (a patched tile) paints what the whole one does.
-        int Start(float fx, float fy, int skip) const
-        {
-            return static_cast<int>(static_cast<long long>((origin + dy * fy + dx * fx) * FIX_ONE) +
-                                    static_cast<long long>(step) * skip);
-        }
-    };
+    // Gradients wait for the first covered pixel: many small triangles of a far board cover none.
     bool ready = false;
-    Ramp rr, rg, rb, ra, ru, rv;
+    ColourRamps colour;
+    Steps steps;
+    Ramp ra, ru, rv;
     auto prepare = [&] {
         ready = true;
         const GradientBasis basis(p0, p1, p2, 1.0f / area);
-        if (!flat) {
-            rr.Set(basis, v0.color.r, v1.color.r, v2.color.r);
-            rg.Set(basis, v0.color.g, v1.color.g, v2.color.g);
-            rb.Set(basis, v0.color.b, v1.color.b, v2.color.b);
+        if (flat) {
+            colour.SetFlat(fill);
+        } else if (oneTone && !image) {
             ra.Set(basis, v0.color.a, v1.color.a, v2.color.a);
+        } else {
+            colour.Set(basis, v0.color, v1.color, v2.color, opaque && !image);
         }
+        steps = Steps(colour.step);
         if (image) {
             const float w = static_cast<float>(image->width);
             const float h = static_cast<float>(image->height);
@@ -850,62 +950,37 @@ void SoftwareRaster::Triangle(const SDL_Rect& clip, const Image* image, const SD
         const float fx = static_cast<float>(xs) + 0.5f - p0.x;
         const float fy = yc - p0.y;
         const int n = x1 - x0;
-        if (!image && opaque) {
-            int r = rr.Start(fx, fy, skip);
-            int g = rg.Start(fx, fy, skip);
-            int b = rb.Start(fx, fy, skip);
-            // Values run linearly along the span: when both ends are in range, every pixel is.
-            const int last = n - 1;
-            auto inRange = [last](int v, int dv) {
-                const long long end = static_cast<long long>(v) + static_cast<long long>(dv) * last;
-                return v >= 0 && end >= 0 && v < (256 << FIX) && end < (256 << FIX);
-            };
-            std::uint32_t* out = row + x0;
-            if (inRange(r, rr.step) && inRange(g, rg.step) && inRange(b, rb.step)) {
-                GradientSpan(out, n, r, g, b, rr.step, rg.step, rb.step);
-                continue;
-            }
-            for (int k = 0; k < n; ++k) {
-                out[k] = Pack(255, static_cast<std::uint32_t>(Clamp255(r >> FIX)),
-                              static_cast<std::uint32_t>(Clamp255(g >> FIX)),
-                              static_cast<std::uint32_t>(Clamp255(b >> FIX)));
-                r += rr.step;
-                g += rg.step;
-                b += rb.step;
-            }
-            continue;
-        }
         // One colour with a fading alpha (a soft edge): only the alpha runs along the span.
         if (!image && oneTone) {
             BlendAlphaRamp(row + x0, n, fill, ra.Start(fx, fy, skip), ra.step);
             continue;
         }
-        int r = flat ? fill.r << FIX : rr.Start(fx, fy, skip);
-        int g = flat ? fill.g << FIX : rg.Start(fx, fy, skip);
-        int b = flat ? fill.b << FIX : rb.Start(fx, fy, skip);
-        int a = flat ? fill.a << FIX : ra.Start(fx, fy, skip);
-        const int sr = flat ? 0 : rr.step;
-        const int sg = flat ? 0 : rg.step;
-        const int sb = flat ? 0 : rb.step;
-        const int sa = flat ? 0 : ra.step;
+        const U32x4 start = colour.Start(fx, fy, skip);
+        if (!image && opaque) {
+            GradientSpan(row + x0, n, start, steps);
+            continue;
+        }
         // Source pixels a chunk at a time, then blended (a blend of alpha 0 leaves a pixel, of 255 replaces it).
         std::array<std::uint32_t, SPAN_CHUNK> source;
         if (!image) {
+            const U32x4 chunkStep = colour.step * static_cast<std::uint32_t>(SPAN_CHUNK);
+            U32x4 at = start;
             for (int x = x0; x < x1; x += SPAN_CHUNK) {
                 const int count = std::min(SPAN_CHUNK, x1 - x);
-                for (int k = 0; k < count; ++k) {
-                    source[static_cast<std::size_t>(k)] =
-                        Pack(static_cast<std::uint32_t>(Clamp255(a >> FIX)), static_cast<std::uint32_t>(Clamp255(r >> FIX)),
-                             static_cast<std::uint32_t>(Clamp255(g >> FIX)), static_cast<std::uint32_t>(Clamp255(b >> FIX)));
-                    r += sr;
-                    g += sg;
-                    b += sb;
-                    a += sa;
-                }
+                GradientSpan(source.data(), count, at, steps);
                 BlendPixels(row + x, source.data(), count);
+                at += chunkStep;
             }
             continue;
         }
+        int b = static_cast<int>(start[0]);
+        int g = static_cast<int>(start[1]);
+        int r = static_cast<int>(start[2]);
+        int a = static_cast<int>(start[3]);
+        const int sb = static_cast<int>(colour.step[0]);
+        const int sg = static_cast<int>(colour.step[1]);
+        const int sr = static_cast<int>(colour.step[2]);
+        const int sa = static_cast<int>(colour.step[3]);
         int u = ru.Start(fx, fy, skip);
         int v = rv.Start(fx, fy, skip);
         const int maxU = image->width - 1;

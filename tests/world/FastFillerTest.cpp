@@ -26,10 +26,15 @@ enum class Tone {
     Textured,      // sampled and tinted
 };
 
+// How shapes lie: scattered triangles, discs drawn as fans from one corner, slivers (long and a pixel or less
+// wide, so gradients are steep across them and spans a pixel or two long), or triangles reaching far off the
+// buffer (values far from a span's start, large coordinates).
+enum class Form { Scattered, Fans, Slivers, Far };
+
 struct Case {
     const char* name;
     Tone tone;
-    bool fans;          // flat discs drawn as fans from one corner
+    Form form;
     float size;         // largest extent of a shape in pixels
     SDL_Rect clip;
 };
@@ -55,10 +60,25 @@ Scene MakeScene(const Case& c, std::mt19937& random)
         const SDL_FPoint centre{along(random), down(random)};
         const SDL_Color base = colour(c.tone == Tone::FlatOpaque || c.tone == Tone::OpaqueRamp);
         const int first = static_cast<int>(scene.v.size());
-        const int corners = c.fans ? 3 + shape % 14 : 3;
+        const bool fans = c.form == Form::Fans;
+        const int corners = fans ? 3 + shape % 14 : 3;
+        const SDL_FPoint along{offset(random), offset(random)};
+        std::uniform_real_distribution<float> thin(0.05f, 1.0f);
+        const float width = thin(random);
         for (int k = 0; k < corners; ++k) {
             SDL_FPoint p{centre.x + offset(random), centre.y + offset(random)};
-            if (c.fans) {
+            if (c.form == Form::Slivers) {
+                // Two corners at the ends of a long line, the third off its middle by a fraction of a pixel.
+                const float length = std::max(std::hypot(along.x, along.y), 1e-3f);
+                const SDL_FPoint normal{-along.y / length, along.x / length};
+                const SDL_FPoint ends[] = {centre, {centre.x + along.x, centre.y + along.y},
+                                           {centre.x + 0.5f * along.x + width * normal.x,
+                                            centre.y + 0.5f * along.y + width * normal.y}};
+                p = ends[k];
+            } else if (c.form == Form::Far && k == 0) {
+                p = {centre.x + offset(random) * 4000.0f, centre.y + offset(random) * 4000.0f};
+            }
+            if (fans) {
                 // Round a centre, so most fans are convex (and some, jittered, are not).
                 const float angle = 6.2831853f * static_cast<float>(k) / static_cast<float>(corners);
                 p = {centre.x + c.size * std::cos(angle) + offset(random) * 0.05f,
@@ -98,22 +118,28 @@ TEST(FastFillerTest, PaintsWhatThePlainFillerDoes)
     // Random shapes of every kind, over a background of every shade and through clips that cut spans anywhere:
     // the fast spans must come out pixel for pixel as the plain ones.
     const Case cases[] = {
-        {"flat opaque", Tone::FlatOpaque, false, 30.0f, {0, 0, WIDTH, HEIGHT}},
-        {"flat opaque, tiny", Tone::FlatOpaque, false, 1.5f, {0, 0, WIDTH, HEIGHT}},
-        {"flat translucent", Tone::FlatClear, false, 30.0f, {7, 5, 101, 93}},
-        {"tiny translucent", Tone::FlatClear, false, 1.5f, {0, 0, WIDTH, HEIGHT}},
-        {"gradients", Tone::Gradient, false, 40.0f, {0, 0, WIDTH, HEIGHT}},
-        {"gradients clipped", Tone::Gradient, false, 40.0f, {33, 17, 61, 70}},
-        {"opaque gradients", Tone::OpaqueRamp, false, 60.0f, {0, 0, WIDTH, HEIGHT}},
-        {"opaque gradients clipped", Tone::OpaqueRamp, false, 60.0f, {3, 40, 150, 9}},
-        {"fading alpha", Tone::AlphaRamp, false, 40.0f, {0, 0, WIDTH, HEIGHT}},
-        {"fading alpha clipped", Tone::AlphaRamp, false, 40.0f, {21, 0, 77, 120}},
-        {"textured", Tone::Textured, false, 40.0f, {0, 0, WIDTH, HEIGHT}},
-        {"textured clipped", Tone::Textured, false, 40.0f, {50, 50, 13, 41}},
-        {"opaque discs", Tone::FlatOpaque, true, 25.0f, {0, 0, WIDTH, HEIGHT}},
-        {"opaque discs clipped", Tone::FlatOpaque, true, 25.0f, {11, 29, 97, 54}},
-        {"translucent discs", Tone::FlatClear, true, 25.0f, {0, 0, WIDTH, HEIGHT}},
-        {"small discs", Tone::FlatClear, true, 3.0f, {0, 0, WIDTH, HEIGHT}},
+        {"flat opaque", Tone::FlatOpaque, Form::Scattered, 30.0f, {0, 0, WIDTH, HEIGHT}},
+        {"flat opaque, tiny", Tone::FlatOpaque, Form::Scattered, 1.5f, {0, 0, WIDTH, HEIGHT}},
+        {"flat translucent", Tone::FlatClear, Form::Scattered, 30.0f, {7, 5, 101, 93}},
+        {"tiny translucent", Tone::FlatClear, Form::Scattered, 1.5f, {0, 0, WIDTH, HEIGHT}},
+        {"gradients", Tone::Gradient, Form::Scattered, 40.0f, {0, 0, WIDTH, HEIGHT}},
+        {"gradients clipped", Tone::Gradient, Form::Scattered, 40.0f, {33, 17, 61, 70}},
+        {"opaque gradients", Tone::OpaqueRamp, Form::Scattered, 60.0f, {0, 0, WIDTH, HEIGHT}},
+        {"opaque gradients clipped", Tone::OpaqueRamp, Form::Scattered, 60.0f, {3, 40, 150, 9}},
+        {"fading alpha", Tone::AlphaRamp, Form::Scattered, 40.0f, {0, 0, WIDTH, HEIGHT}},
+        {"fading alpha clipped", Tone::AlphaRamp, Form::Scattered, 40.0f, {21, 0, 77, 120}},
+        {"textured", Tone::Textured, Form::Scattered, 40.0f, {0, 0, WIDTH, HEIGHT}},
+        {"textured clipped", Tone::Textured, Form::Scattered, 40.0f, {50, 50, 13, 41}},
+        {"opaque discs", Tone::FlatOpaque, Form::Fans, 25.0f, {0, 0, WIDTH, HEIGHT}},
+        {"opaque discs clipped", Tone::FlatOpaque, Form::Fans, 25.0f, {11, 29, 97, 54}},
+        {"translucent discs", Tone::FlatClear, Form::Fans, 25.0f, {0, 0, WIDTH, HEIGHT}},
+        {"small discs", Tone::FlatClear, Form::Fans, 3.0f, {0, 0, WIDTH, HEIGHT}},
+        {"gradient slivers", Tone::Gradient, Form::Slivers, 50.0f, {0, 0, WIDTH, HEIGHT}},
+        {"opaque slivers clipped", Tone::OpaqueRamp, Form::Slivers, 50.0f, {13, 8, 71, 97}},
+        {"fading slivers clipped", Tone::AlphaRamp, Form::Slivers, 50.0f, {40, 21, 37, 80}},
+        {"far opaque gradients", Tone::OpaqueRamp, Form::Far, 30.0f, {0, 0, WIDTH, HEIGHT}},
+        {"far gradients clipped", Tone::Gradient, Form::Far, 30.0f, {29, 3, 88, 101}},
+        {"far textured", Tone::Textured, Form::Far, 30.0f, {0, 0, WIDTH, HEIGHT}},
     };
     const SoftwareRaster::Image texture = MakeTexture();
     for (const Case& c : cases) {
