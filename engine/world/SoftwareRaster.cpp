@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <system_error>
 
@@ -177,17 +178,30 @@ void BlendSpan(std::uint32_t* out, int n, SDL_Color c)
     const __m128i alpha = _mm_setr_epi16(0, 0, 0, static_cast<short>(sa), 0, 0, 0, static_cast<short>(sa));
     const __m128i keep = _mm_set1_epi16(static_cast<short>(255 - sa));
     const __m128i zero = _mm_setzero_si128();
+    auto two = [&](__m128i d) {
+        return _mm_add_epi16(Div255x8(_mm_add_epi16(_mm_mullo_epi16(d, keep), source)), alpha);
+    };
+    auto four = [&](__m128i d) {
+        return _mm_packus_epi16(two(_mm_unpacklo_epi8(d, zero)), two(_mm_unpackhi_epi8(d, zero)));
+    };
     int i = 0;
-    for (; g_wideBlending && i + 4 <= n; i += 4) {
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
-        __m128i lo = _mm_unpacklo_epi8(d, zero);
-        __m128i hi = _mm_unpackhi_epi8(d, zero);
-        lo = _mm_add_epi16(Div255x8(_mm_add_epi16(_mm_mullo_epi16(lo, keep), source)), alpha);
-        hi = _mm_add_epi16(Div255x8(_mm_add_epi16(_mm_mullo_epi16(hi, keep), source)), alpha);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+    if (!g_wideBlending) {
+        for (; i < n; ++i) {
+            out[i] = Blend(out[i], c.a, c.r, c.g, c.b);
+        }
+        return;
     }
-    for (; i < n; ++i) {
-        out[i] = Blend(out[i], c.a, c.r, c.g, c.b);
+    for (; i + 4 <= n; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), four(d));
+    }
+    // The last pixels through the same lanes: short spans (a disc's edge rows) are most of them.
+    if (i < n) {
+        alignas(16) std::array<std::uint32_t, 4> rest{};
+        std::memcpy(rest.data(), out + i, static_cast<std::size_t>(n - i) * 4);
+        auto* lanes = reinterpret_cast<__m128i*>(rest.data());
+        _mm_store_si128(lanes, four(_mm_load_si128(lanes)));
+        std::memcpy(out + i, rest.data(), static_cast<std::size_t>(n - i) * 4);
     }
 }
 
@@ -588,6 +602,38 @@ std::uint32_t SoftwareRaster::PixelAt(int x, int y) const
 
 namespace {
 
+// The box of a shape's corners, NaN left out (the fillers reject such corners themselves).
+struct Box {
+    float minX = std::numeric_limits<float>::infinity();
+    float minY = std::numeric_limits<float>::infinity();
+    float maxX = -std::numeric_limits<float>::infinity();
+    float maxY = -std::numeric_limits<float>::infinity();
+
+    void Add(const SDL_FPoint& p)
+    {
+        minX = p.x < minX ? p.x : minX;
+        minY = p.y < minY ? p.y : minY;
+        maxX = p.x > maxX ? p.x : maxX;
+        maxY = p.y > maxY ? p.y : maxY;
+    }
+    // No row centre of the clip lies within it, or it ends left or right of the clip (within `margin` pixels):
+    // nothing of it would be filled there.
+    bool Misses(const SDL_Rect& clip, float margin) const
+    {
+        return maxY <= static_cast<float>(clip.y) || minY >= static_cast<float>(clip.y + clip.h) ||
+               maxX < static_cast<float>(clip.x) - margin || minX > static_cast<float>(clip.x + clip.w) + margin;
+    }
+};
+
+bool Misses(const SDL_Rect& clip, const SDL_FPoint& a, const SDL_FPoint& b, const SDL_FPoint& c)
+{
+    Box box;
+    box.Add(a);
+    box.Add(b);
+    box.Add(c);
+    return box.Misses(clip, 0.0f);
+}
+
 struct TriangleBatch {
     SoftwareRaster* raster;
     const SoftwareRaster::Image* image;
@@ -686,7 +732,9 @@ void SoftwareRaster::DrawBand(Band& band, const SDL_Rect& clip, const Image* ima
     auto valid = [n](int i) { return i >= 0 && i < n; };
     for (std::size_t i = 0; i + 2 < count; i += 3) {
         if (indices.empty()) {
-            Triangle(clip, image, vertices[i], vertices[i + 1], vertices[i + 2]);
+            if (!Misses(clip, vertices[i].position, vertices[i + 1].position, vertices[i + 2].position)) {
+                Triangle(clip, image, vertices[i], vertices[i + 1], vertices[i + 2]);
+            }
             continue;
         }
         const int a = indices[i];
@@ -707,18 +755,30 @@ void SoftwareRaster::DrawBand(Band& band, const SDL_Rect& clip, const Image* ima
             const std::size_t corners = 3 + (j - i - 3) / 3;
             band.polygon.resize(corners);
             bool oneColour = true;
+            Box box;
             for (std::size_t k = 0; k < corners; ++k) {
                 const int index = k < 2 ? indices[i + k] : indices[i + 3 * (k - 2) + 2];
                 const SDL_Vertex& v = vertices[static_cast<std::size_t>(index)];
                 oneColour = oneColour && SameColor(v.color, va.color);
                 band.polygon[k] = v.position;
+                box.Add(v.position);
+            }
+            // Away from the clip neither the polygon nor its triangles fill anything. A pixel of margin sideways
+            // covers a polygon's edges rounding a little past their corners.
+            if (box.Misses(clip, 1.0f)) {
+                i = j - 3;
+                continue;
             }
             if (oneColour && FlatConvexPolygon(clip, band.polygon, va.color)) {
                 i = j - 3;
                 continue;
             }
         }
-        Triangle(clip, image, va, vertices[static_cast<std::size_t>(b)], vertices[static_cast<std::size_t>(c)]);
+        const SDL_Vertex& vb = vertices[static_cast<std::size_t>(b)];
+        const SDL_Vertex& vc = vertices[static_cast<std::size_t>(c)];
+        if (!Misses(clip, va.position, vb.position, vc.position)) {
+            Triangle(clip, image, va, vb, vc);
+        }
     }
 }
 
