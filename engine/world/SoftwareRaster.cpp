@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <limits>
 #include <map>
 #include <system_error>
 
@@ -602,38 +601,6 @@ std::uint32_t SoftwareRaster::PixelAt(int x, int y) const
 
 namespace {
 
-// The box of a shape's corners, NaN left out (the fillers reject such corners themselves).
-struct Box {
-    float minX = std::numeric_limits<float>::infinity();
-    float minY = std::numeric_limits<float>::infinity();
-    float maxX = -std::numeric_limits<float>::infinity();
-    float maxY = -std::numeric_limits<float>::infinity();
-
-    void Add(const SDL_FPoint& p)
-    {
-        minX = p.x < minX ? p.x : minX;
-        minY = p.y < minY ? p.y : minY;
-        maxX = p.x > maxX ? p.x : maxX;
-        maxY = p.y > maxY ? p.y : maxY;
-    }
-    // No row centre of the clip lies within it, or it ends left or right of the clip (within `margin` pixels):
-    // nothing of it would be filled there.
-    bool Misses(const SDL_Rect& clip, float margin) const
-    {
-        return maxY <= static_cast<float>(clip.y) || minY >= static_cast<float>(clip.y + clip.h) ||
-               maxX < static_cast<float>(clip.x) - margin || minX > static_cast<float>(clip.x + clip.w) + margin;
-    }
-};
-
-bool Misses(const SDL_Rect& clip, const SDL_FPoint& a, const SDL_FPoint& b, const SDL_FPoint& c)
-{
-    Box box;
-    box.Add(a);
-    box.Add(b);
-    box.Add(c);
-    return box.Misses(clip, 0.0f);
-}
-
 struct TriangleBatch {
     SoftwareRaster* raster;
     const SoftwareRaster::Image* image;
@@ -732,9 +699,7 @@ void SoftwareRaster::DrawBand(Band& band, const SDL_Rect& clip, const Image* ima
     auto valid = [n](int i) { return i >= 0 && i < n; };
     for (std::size_t i = 0; i + 2 < count; i += 3) {
         if (indices.empty()) {
-            if (!Misses(clip, vertices[i].position, vertices[i + 1].position, vertices[i + 2].position)) {
-                Triangle(clip, image, vertices[i], vertices[i + 1], vertices[i + 2]);
-            }
+            Triangle(clip, image, vertices[i], vertices[i + 1], vertices[i + 2]);
             continue;
         }
         const int a = indices[i];
@@ -755,30 +720,18 @@ void SoftwareRaster::DrawBand(Band& band, const SDL_Rect& clip, const Image* ima
             const std::size_t corners = 3 + (j - i - 3) / 3;
             band.polygon.resize(corners);
             bool oneColour = true;
-            Box box;
             for (std::size_t k = 0; k < corners; ++k) {
                 const int index = k < 2 ? indices[i + k] : indices[i + 3 * (k - 2) + 2];
                 const SDL_Vertex& v = vertices[static_cast<std::size_t>(index)];
                 oneColour = oneColour && SameColor(v.color, va.color);
                 band.polygon[k] = v.position;
-                box.Add(v.position);
-            }
-            // Away from the clip neither the polygon nor its triangles fill anything. A pixel of margin sideways
-            // covers a polygon's edges rounding a little past their corners.
-            if (box.Misses(clip, 1.0f)) {
-                i = j - 3;
-                continue;
             }
             if (oneColour && FlatConvexPolygon(clip, band.polygon, va.color)) {
                 i = j - 3;
                 continue;
             }
         }
-        const SDL_Vertex& vb = vertices[static_cast<std::size_t>(b)];
-        const SDL_Vertex& vc = vertices[static_cast<std::size_t>(c)];
-        if (!Misses(clip, va.position, vb.position, vc.position)) {
-            Triangle(clip, image, va, vb, vc);
-        }
+        Triangle(clip, image, va, vertices[static_cast<std::size_t>(b)], vertices[static_cast<std::size_t>(c)]);
     }
 }
 
@@ -901,6 +854,16 @@ void SoftwareRaster::Triangle(const SDL_Rect& clip, const Image* image, const SD
     const SDL_FPoint& p0 = v0.position;
     const SDL_FPoint& p1 = v1.position;
     const SDL_FPoint& p2 = v2.position;
+    const float minY = std::min(p0.y, std::min(p1.y, p2.y));
+    const float maxY = std::max(p0.y, std::max(p1.y, p2.y));
+    const float minX = std::min(p0.x, std::min(p1.x, p2.x));
+    const float maxX = std::max(p0.x, std::max(p1.x, p2.x));
+    // Most triangles of a batch miss a band or a tile: passed over before anything else (NaN corners, whatever
+    // this makes of them, are turned away just below).
+    if (maxY <= static_cast<float>(clip.y) || minY >= static_cast<float>(clip.y + clip.h) ||
+        maxX < static_cast<float>(clip.x) || minX > static_cast<float>(clip.x + clip.w)) {
+        return;
+    }
     for (const SDL_FPoint* p : {&p0, &p1, &p2}) {
         // Also false for NaN.
         if (!(std::abs(p->x) < MAX_COORD && std::abs(p->y) < MAX_COORD)) {
@@ -911,15 +874,10 @@ void SoftwareRaster::Triangle(const SDL_Rect& clip, const Image* image, const SD
     if (std::abs(area) < 1e-9f) {
         return;
     }
-    const float minY = std::min(p0.y, std::min(p1.y, p2.y));
-    const float maxY = std::max(p0.y, std::max(p1.y, p2.y));
-    const float minX = std::min(p0.x, std::min(p1.x, p2.x));
-    const float maxX = std::max(p0.x, std::max(p1.x, p2.x));
     // Rows whose centre y + 0.5 lies in [minY, maxY).
     const int rowStart = std::max(clip.y, Ceil(minY - 0.5f));
     const int rowEnd = std::min(clip.y + clip.h, Ceil(maxY - 0.5f));
-    if (rowStart >= rowEnd || maxX < static_cast<float>(clip.x) ||
-        minX > static_cast<float>(clip.x + clip.w)) {
+    if (rowStart >= rowEnd) {
         return;
     }
     const float clipLeft = static_cast<float>(clip.x);
