@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <random>
@@ -9,7 +10,9 @@
 
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SpanPicture.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TintBlend.h"
 #include "ScratchFolder.h"
 
 namespace {
@@ -87,6 +90,65 @@ void BM_DrawGeometryTextured(benchmark::State& state)
     Draw(state, texture.get());
 }
 BENCHMARK(BM_DrawGeometryTextured)->Unit(benchmark::kMillisecond);
+
+// A pulsing vignette over a whole screen (arguments: its size): clear in the middle, darkening to the edges, its
+// alpha changing every frame. Blended by us from the runs that are not clear, against SDL's blitter over every pixel.
+std::vector<Uint32> Vignette(int w, int h)
+{
+    std::vector<Uint32> pixels(static_cast<std::size_t>(w) * static_cast<std::size_t>(h));
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const float dx = (2.0f * static_cast<float>(x) - static_cast<float>(w)) / static_cast<float>(w);
+            const float dy = (2.0f * static_cast<float>(y) - static_cast<float>(h)) / static_cast<float>(h);
+            const float edge = std::max(0.0f, dx * dx + dy * dy - 0.45f);
+            const Uint32 alpha = static_cast<Uint32>(std::min(255.0f, edge * 400.0f));
+            pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
+                alpha << 24 | 0x00301010u;
+        }
+    }
+    return pixels;
+}
+
+void BM_VignetteRuns(benchmark::State& state)
+{
+    const int w = static_cast<int>(state.range(0));
+    const int h = static_cast<int>(state.range(1));
+    std::vector<Uint32> picture = Vignette(w, h);
+    const eng::SpanPicture runs(picture.data(), w, h, w * 4);
+    std::vector<Uint32> screen(picture.size(), 0xff405060u);
+    SDL_PixelFormat* format = SDL_AllocFormat(SDL_PIXELFORMAT_ARGB8888);
+    Uint8 alpha = 0;
+    for (auto _ : state) {
+        eng::TintBlend blend;
+        eng::TintBlend::For(*format, SDL_Color{255, 42, 42, static_cast<Uint8>(++alpha | 1)}, blend);
+        runs.Blend(blend, screen.data(), w * 4, SDL_Point{0, 0}, SDL_Rect{0, 0, w, h});
+        benchmark::DoNotOptimize(screen.data());
+    }
+    SDL_FreeFormat(format);
+    state.counters["shown_share"] = static_cast<double>(runs.pixelCount()) / static_cast<double>(picture.size());
+}
+BENCHMARK(BM_VignetteRuns)->Args({750, 1334})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
+
+void BM_VignetteSdlBlit(benchmark::State& state)
+{
+    const int w = static_cast<int>(state.range(0));
+    const int h = static_cast<int>(state.range(1));
+    std::vector<Uint32> picture = Vignette(w, h);
+    std::vector<Uint32> screen(picture.size(), 0xff405060u);
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(picture.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormatFrom(screen.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888);
+    SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceColorMod(from, 255, 42, 42);
+    Uint8 alpha = 0;
+    for (auto _ : state) {
+        SDL_SetSurfaceAlphaMod(from, static_cast<Uint8>(++alpha | 1));
+        SDL_BlitSurface(from, nullptr, to, nullptr);
+        benchmark::DoNotOptimize(screen.data());
+    }
+    SDL_FreeSurface(from);
+    SDL_FreeSurface(to);
+}
+BENCHMARK(BM_VignetteSdlBlit)->Args({750, 1334})->Args({1080, 1920})->Unit(benchmark::kMillisecond);
 
 void BM_DrawLines(benchmark::State& state)
 {

@@ -16,7 +16,9 @@
 #include "engine/render/ImageFiles.h"
 #include "engine/render/PixelRuns.h"
 #include "engine/render/SurfacePtr.h"
+#include "engine/render/SpanPicture.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TintBlend.h"
 
 namespace eng {
 namespace fs = std::filesystem;
@@ -33,20 +35,34 @@ constexpr float RENDERER_MIN_SEGMENT = 1e-4f;
 bool g_stateAlive = false;
 
 // A sprite region stretched once to a size it is drawn at again and again (a vignette, a glow, a panel's sides).
+// Drawn into pixels we can reach, it keeps only the part that lands on the screen (`shown`, in its own
+// coordinates), as the runs that are not fully transparent; else a whole picture for the renderer to blend.
 struct Stretched {
     std::uint64_t texture = 0;  // Texture::id
     SDL_Rect src{};
     int width = 0;
     int height = 0;
+    SDL_Rect shown{};
     SDL_Texture* picture = nullptr;
+    SpanPicture spans;
     std::uint64_t lastUse = 0;
+    std::uint64_t lastFrame = 0;
+
+    bool Is(std::uint64_t id, const SDL_Rect& region, int w, int h, const SDL_Rect& part) const
+    {
+        return texture == id && width == w && height == h && SDL_RectEquals(&src, &region) &&
+               SDL_RectEquals(&shown, &part);
+    }
+    long Pixels() const { return picture ? static_cast<long>(width) * height : static_cast<long>(spans.pixelCount()); }
 };
 // Below this many pixels a stretch costs too little to keep; all kept stretches stay under three screens (a
-// vignette reaching past the screen on every side alone is about two).
+// vignette reaching past the screen on every side alone is about two when kept whole).
 constexpr long STRETCH_MIN_PIXELS = 4096;
 constexpr long STRETCH_SCREENS = 3;
 // Stretches asked for once, remembered to tell the ones that come back.
 constexpr std::size_t STRETCH_ASKED = 32;
+// A stretch not drawn for this many frames goes (a closed window's).
+constexpr std::uint64_t STRETCH_IDLE_FRAMES = 120;
 
 struct RendererState {
     std::unique_ptr<SDL_Renderer, RendererDeleter> renderer;
@@ -66,6 +82,7 @@ struct RendererState {
     std::vector<Stretched> stretched;
     std::vector<Stretched> stretchAsked;  // no pictures
     std::uint64_t stretchUses = 0;
+    std::uint64_t frames = 0;  // presented
     // The screen as the passes drawing it reported it.
     std::uint64_t reports = 0;
     bool reportStands = false;
@@ -218,6 +235,38 @@ int FillOpaque(RendererState& s, const SDL_FRect& dst, SDL_Color colour)
 
 Uint8 Modulate(Uint8 value, Uint8 by) { return static_cast<Uint8>(value * by / 255); }
 
+bool Modulated(SDL_Color colour) { return colour.r != 255 || colour.g != 255 || colour.b != 255 || colour.a != 255; }
+
+// The pixels of the screen a copy to dst reaches (whole pixels, as the renderer takes them), within the clip.
+SDL_Rect Reached(const RendererState& s, const SDL_FRect& dst, const SDL_Surface& screen)
+{
+    const SDL_Rect whole{static_cast<int>(dst.x), static_cast<int>(dst.y), static_cast<int>(dst.w), static_cast<int>(dst.h)};
+    const SDL_Rect bounds = s.clips.empty() ? SDL_Rect{0, 0, screen.w, screen.h} : s.clips.back();
+    SDL_Rect both{0, 0, 0, 0};
+    SDL_Rect onScreen{0, 0, 0, 0};
+    const SDL_Rect full{0, 0, screen.w, screen.h};
+    if (SDL_IntersectRect(&whole, &bounds, &both) && SDL_IntersectRect(&both, &full, &onScreen)) {
+        return onScreen;
+    }
+    return SDL_Rect{0, 0, 0, 0};
+}
+
+// The screen's pixels to blend into ourselves, with the tint in their order; null when the renderer draws
+// elsewhere or the format is one not blended here.
+SDL_Surface* BlendTarget(RendererState& s, SDL_Color colour, TintBlend& blend)
+{
+    if (!s.surface || SDL_MUSTLOCK(s.surface) || !TintBlend::For(*s.surface->format, colour, blend) ||
+        SDL_GetRenderTarget(s.renderer.get()) != nullptr) {
+        return nullptr;
+    }
+    return Renderer::DirectSurface();
+}
+
+std::uint32_t* ScreenRow(SDL_Surface& surface, int y)
+{
+    return reinterpret_cast<std::uint32_t*>(static_cast<Uint8*>(surface.pixels) + static_cast<std::ptrdiff_t>(y) * surface.pitch);
+}
+
 // Textured rectangles the software renderer need not blend (it stretches into a temporary picture and blends
 // that): a region of one colour is a fill of that colour modulated (or nothing, when it comes out transparent),
 // an opaque region drawn unmodulated is a plain copy. Blending them would give the same pixels. Returns false
@@ -239,7 +288,20 @@ bool DrawShortcut(RendererState& s, const Texture& texture, const SDL_Rect& src,
             rc = FillOpaque(s, dst, {Modulate(one->r, colour.r), Modulate(one->g, colour.g), Modulate(one->b, colour.b), 255});
             return true;
         }
-        return false;
+        // A tinted copy of one colour is that colour blended over the rectangle: no stretch, no picture. (Untinted,
+        // the renderer blends with other rounding.)
+        TintBlend blend;
+        SDL_Surface* screen = Modulated(colour) ? BlendTarget(s, colour, blend) : nullptr;
+        if (!screen) {
+            return false;
+        }
+        const SDL_Rect area = Reached(s, dst, *screen);
+        const std::uint32_t pixel = SDL_MapRGBA(screen->format, one->r, one->g, one->b, one->a);
+        for (int y = area.y; y < area.y + area.h; ++y) {
+            blend.Fill(ScreenRow(*screen, y) + area.x, pixel, area.w);
+        }
+        rc = 0;
+        return true;
     }
     if (colour.r == 255 && colour.g == 255 && colour.b == 255 && colour.a == 255 && runs->IsOpaque(src)) {
         SDL_Texture* handle = texture.Handle();
@@ -253,48 +315,10 @@ bool DrawShortcut(RendererState& s, const Texture& texture, const SDL_Rect& src,
     return false;
 }
 
-// The region stretched to w x h as the renderer stretches it (linear), made the first time it is asked for.
-SDL_Texture* StretchedPicture(RendererState& s, const Texture& texture, const SDL_Rect& src, int w, int h)
+// The region stretched to w x h as the renderer stretches it (linear), into a picture of the renderer's own.
+SDL_Texture* Stretch(RendererState& s, const Texture& texture, const SDL_Rect& src, int w, int h)
 {
-    ++s.stretchUses;
-    for (Stretched& kept : s.stretched) {
-        if (kept.texture == texture.id() && kept.width == w && kept.height == h && SDL_RectEquals(&kept.src, &src)) {
-            kept.lastUse = s.stretchUses;
-            return kept.picture;
-        }
-    }
-    // Kept only when asked for a second time: a stretch whose size changes every frame (a pulsing glow) would
-    // cost a new picture each frame.
-    const Stretched key{texture.id(), src, w, h, nullptr, s.stretchUses};
-    const auto seen = std::find_if(s.stretchAsked.begin(), s.stretchAsked.end(), [&](const Stretched& a) {
-        return a.texture == key.texture && a.width == w && a.height == h && SDL_RectEquals(&a.src, &src);
-    });
-    if (seen == s.stretchAsked.end()) {
-        if (s.stretchAsked.size() >= STRETCH_ASKED) {
-            s.stretchAsked.erase(s.stretchAsked.begin());
-        }
-        s.stretchAsked.push_back(key);
-        return nullptr;
-    }
-    s.stretchAsked.erase(seen);
     SDL_Renderer* r = s.renderer.get();
-    int outW = 0, outH = 0;
-    SDL_GetRendererOutputSize(r, &outW, &outH);
-    long pixels = static_cast<long>(w) * h;
-    for (const Stretched& kept : s.stretched) {
-        pixels += static_cast<long>(kept.width) * kept.height;
-    }
-    // The least recently used go first.
-    while (!s.stretched.empty() && pixels > STRETCH_SCREENS * outW * outH) {
-        auto oldest = std::min_element(s.stretched.begin(), s.stretched.end(),
-                                       [](const Stretched& a, const Stretched& b) { return a.lastUse < b.lastUse; });
-        pixels -= static_cast<long>(oldest->width) * oldest->height;
-        SDL_DestroyTexture(oldest->picture);
-        s.stretched.erase(oldest);
-    }
-    if (pixels > STRETCH_SCREENS * outW * outH) {
-        return nullptr;
-    }
     SDL_Texture* picture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
     if (!picture) {
         return nullptr;
@@ -311,8 +335,89 @@ SDL_Texture* StretchedPicture(RendererState& s, const Texture& texture, const SD
         return nullptr;
     }
     SDL_SetTextureBlendMode(picture, SDL_BLENDMODE_BLEND);
-    s.stretched.push_back(Stretched{texture.id(), src, w, h, picture, s.stretchUses});
     return picture;
+}
+
+// Of a stretch, only the part shown in pixels we blend ourselves (in the screen's format): its runs that are not
+// fully transparent.
+std::optional<SpanPicture> StretchedSpans(RendererState& s, const Texture& texture, const SDL_Rect& src, int w, int h,
+                                          const SDL_Rect& shown, Uint32 format)
+{
+    SDL_Texture* picture = Stretch(s, texture, src, w, h);
+    if (!picture) {
+        return std::nullopt;
+    }
+    SDL_Renderer* r = s.renderer.get();
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(shown.w) * static_cast<std::size_t>(shown.h));
+    const bool ok = SDL_SetRenderTarget(r, picture) == 0 &&
+                    SDL_RenderReadPixels(r, &shown, format, pixels.data(), shown.w * 4) == 0;
+    SDL_SetRenderTarget(r, nullptr);
+    SDL_DestroyTexture(picture);
+    if (!ok) {
+        return std::nullopt;
+    }
+    return SpanPicture(pixels.data(), shown.w, shown.h, shown.w * 4);
+}
+
+// The stretch kept of the region at w x h (its part `shown`), made the second time it is asked for; null when not
+// kept. `spans`: kept as runs (blended by us) rather than as a picture of the renderer's.
+const Stretched* StretchedPicture(RendererState& s, const Texture& texture, const SDL_Rect& src, int w, int h,
+                                  const SDL_Rect& shown, bool spans, Uint32 format)
+{
+    ++s.stretchUses;
+    for (Stretched& kept : s.stretched) {
+        if (kept.Is(texture.id(), src, w, h, shown)) {
+            kept.lastUse = s.stretchUses;
+            kept.lastFrame = s.frames;
+            return &kept;
+        }
+    }
+    // Kept only when asked for a second time: a stretch whose size changes every frame (a pulsing glow) would
+    // cost a new picture each frame.
+    const auto seen = std::find_if(s.stretchAsked.begin(), s.stretchAsked.end(),
+                                   [&](const Stretched& a) { return a.Is(texture.id(), src, w, h, shown); });
+    if (seen == s.stretchAsked.end()) {
+        if (s.stretchAsked.size() >= STRETCH_ASKED) {
+            s.stretchAsked.erase(s.stretchAsked.begin());
+        }
+        s.stretchAsked.push_back(Stretched{texture.id(), src, w, h, shown, nullptr, {}, s.stretchUses});
+        return nullptr;
+    }
+    s.stretchAsked.erase(seen);
+    Stretched made{texture.id(), src, w, h, shown, nullptr, {}, s.stretchUses, s.frames};
+    if (spans) {
+        std::optional<SpanPicture> runs = StretchedSpans(s, texture, src, w, h, shown, format);
+        if (!runs) {
+            return nullptr;
+        }
+        made.spans = std::move(*runs);
+    } else if (made.picture = Stretch(s, texture, src, w, h); !made.picture) {
+        return nullptr;
+    }
+    const glm::ivec2 out = Renderer::OutputSize();
+    const long budget = STRETCH_SCREENS * out.x * out.y;
+    long pixels = made.Pixels();
+    for (const Stretched& kept : s.stretched) {
+        pixels += kept.Pixels();
+    }
+    // The least recently used go first.
+    while (!s.stretched.empty() && pixels > budget) {
+        auto oldest = std::min_element(s.stretched.begin(), s.stretched.end(),
+                                       [](const Stretched& a, const Stretched& b) { return a.lastUse < b.lastUse; });
+        pixels -= oldest->Pixels();
+        if (oldest->picture) {
+            SDL_DestroyTexture(oldest->picture);
+        }
+        s.stretched.erase(oldest);
+    }
+    if (pixels > budget) {
+        if (made.picture) {
+            SDL_DestroyTexture(made.picture);
+        }
+        return nullptr;
+    }
+    s.stretched.push_back(std::move(made));
+    return &s.stretched.back();
 }
 
 // A stretched, blended, modulated copy drawn from the region stretched once before: the renderer stretches into a
@@ -324,19 +429,37 @@ bool DrawKeptStretch(RendererState& s, const Texture& texture, const SDL_Rect& s
 {
     const int w = static_cast<int>(dst.w);
     const int h = static_cast<int>(dst.h);
-    const bool modulated = colour.r != 255 || colour.g != 255 || colour.b != 255 || colour.a != 255;
-    if (!modulated || !s.shortcuts || !texture.Runs() || s.blend != SDL_BLENDMODE_BLEND || flip != SDL_FLIP_NONE || !s.clips.empty() ||
-        (w == src.w && h == src.h) || static_cast<long>(w) * h < STRETCH_MIN_PIXELS ||
+    if (!Modulated(colour) || !s.shortcuts || !texture.Runs() || s.blend != SDL_BLENDMODE_BLEND || flip != SDL_FLIP_NONE ||
+        !s.clips.empty() || (w == src.w && h == src.h) || static_cast<long>(w) * h < STRETCH_MIN_PIXELS ||
         SDL_GetRenderTarget(s.renderer.get()) != nullptr) {
         return false;
     }
-    SDL_Texture* picture = StretchedPicture(s, texture, src, w, h);
-    if (!picture) {
+    TintBlend blend;
+    const bool ours = s.surface && !SDL_MUSTLOCK(s.surface) && TintBlend::For(*s.surface->format, colour, blend);
+    SDL_Rect shown{0, 0, w, h};
+    SDL_Rect onScreen{0, 0, 0, 0};
+    if (ours) {
+        onScreen = Reached(s, dst, *s.surface);
+        if (onScreen.w <= 0 || onScreen.h <= 0) {
+            rc = 0;
+            return true;
+        }
+        shown = SDL_Rect{onScreen.x - static_cast<int>(dst.x), onScreen.y - static_cast<int>(dst.y), onScreen.w, onScreen.h};
+    }
+    const Stretched* kept = StretchedPicture(s, texture, src, w, h, shown, ours, ours ? s.surface->format->format : 0);
+    if (!kept) {
         return false;
     }
-    SDL_SetTextureColorMod(picture, colour.r, colour.g, colour.b);
-    SDL_SetTextureAlphaMod(picture, colour.a);
-    rc = SDL_RenderCopyF(s.renderer.get(), picture, nullptr, &dst);
+    if (ours) {
+        SDL_Surface* screen = Renderer::DirectSurface();
+        kept->spans.Blend(blend, static_cast<std::uint32_t*>(screen->pixels), screen->pitch, SDL_Point{onScreen.x, onScreen.y},
+                          onScreen);
+        rc = 0;
+        return true;
+    }
+    SDL_SetTextureColorMod(kept->picture, colour.r, colour.g, colour.b);
+    SDL_SetTextureAlphaMod(kept->picture, colour.a);
+    rc = SDL_RenderCopyF(s.renderer.get(), kept->picture, nullptr, &dst);
     return true;
 }
 
@@ -506,7 +629,9 @@ void Renderer::Destroy()
     }
     Texture::ClearCache();
     for (const Stretched& kept : s.stretched) {
-        SDL_DestroyTexture(kept.picture);
+        if (kept.picture) {
+            SDL_DestroyTexture(kept.picture);
+        }
     }
     s.stretched.clear();
     s.stretchAsked.clear();
@@ -827,9 +952,29 @@ bool Renderer::SaveScreenshot(const fs::path& file)
 
 void Renderer::Present()
 {
+    RendererState& s = SharedRenderer();
     if (SDL_Renderer* r = Handle()) {
         SDL_RenderPresent(r);
     }
+    ++s.frames;
+    std::erase_if(s.stretched, [&s](const Stretched& kept) {
+        if (s.frames - kept.lastFrame <= STRETCH_IDLE_FRAMES) {
+            return false;
+        }
+        if (kept.picture) {
+            SDL_DestroyTexture(kept.picture);
+        }
+        return true;
+    });
+}
+
+std::size_t Renderer::KeptStretchBytes()
+{
+    std::size_t bytes = 0;
+    for (const Stretched& kept : SharedRenderer().stretched) {
+        bytes += kept.picture ? static_cast<std::size_t>(kept.width) * static_cast<std::size_t>(kept.height) * 4 : kept.spans.bytes();
+    }
+    return bytes;
 }
 
 void Renderer::Track(Texture* texture) { SharedRenderer().textures.insert(texture); }

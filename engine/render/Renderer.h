@@ -63,6 +63,8 @@ public:
     static void SetSoftwareShortcuts(bool enabled);
     // Draws that took one so far.
     static long SoftwareShortcutsTaken();
+    // Memory the stretches kept for drawing again hold; a stretch not drawn for a couple of seconds goes.
+    static std::size_t KeptStretchBytes();
 
     // Passes that draw the whole screen say what changed on it, so a picture kept over the screen (the interface's)
     // knows where it still holds. The screen is told of in square tiles of SCREEN_TILE pixels, row by row.

@@ -92,6 +92,9 @@ protected:
                 eng::Renderer::Clear(clear);
             }
             eng::UIRenderer::Render();
+            if (eng::Renderer::IsReady()) {
+                eng::Renderer::Present();
+            }
             world.FlushDestroyed();
         }
     }

@@ -193,9 +193,9 @@ std::shared_ptr<eng::Sprite> PaintedSprite(int w, int h, SDL_Color (*paint)(int 
 TEST_F(UIRenderTest, SoftwareShortcutsDrawThePixelsBlendingWould)
 {
     // Over a busy background, so any difference in blending shows: each case drawn the general way and with the
-    // shortcuts (one-colour regions as fills, opaque ones as plain copies, stretches kept from the frame before)
-    // must give the same frame, at several scales, partly off screen and inside a mask, thrice over (the third
-    // frame blends the kept stretch).
+    // shortcuts (one-colour regions as fills or tinted blends, opaque ones as plain copies, stretches kept from the
+    // frame before) must give the same frame, at several scales, partly off screen and inside a mask, thrice over
+    // (the third frame blends the kept stretch), then at each alpha of a pulse over the stretch kept.
     auto* scaler = m_canvas->gameObject().AddComponent<eng::CanvasScaler>();
     Image& background = Box(m_canvas->transform(), "Background", {400, 400}, {0, 0}, glm::vec4(1.0f));
     background.SetSprite(WhiteSprite());
@@ -217,12 +217,19 @@ TEST_F(UIRenderTest, SoftwareShortcutsDrawThePixelsBlendingWould)
         const bool middle = x >= 6 && x < 18 && y >= 6 && y < 18;
         return middle ? SDL_Color{240, 220, 180, 255} : SDL_Color{static_cast<Uint8>(y * 10), 90, 200, 255};
     };
+    // A vignette: clear in the middle, darkening to the edges.
+    auto ringed = [](int x, int y) {
+        const int dx = 2 * x - 31, dy = 2 * y - 23;
+        const int far = std::max(0, dx * dx + dy * dy - 260);
+        return SDL_Color{static_cast<Uint8>(x * 8), 30, static_cast<Uint8>(y * 10), static_cast<Uint8>(std::min(255, far / 3))};
+    };
     struct Case {
         const char* name;
         std::shared_ptr<eng::Sprite> sprite;
         Image::Type type;
         glm::vec4 colour;
         bool shortcut;  // whether a shortcut applies
+        std::vector<float> pulse = {};  // alphas drawn next, one frame each
     };
     const Case cases[] = {
         {"one colour", PaintedSprite(8, 8, [](int, int) { return SDL_Color{200, 120, 40, 255}; }), Image::Type::Simple,
@@ -230,7 +237,11 @@ TEST_F(UIRenderTest, SoftwareShortcutsDrawThePixelsBlendingWould)
         {"one colour tinted", PaintedSprite(8, 8, [](int, int) { return SDL_Color{200, 120, 40, 255}; }), Image::Type::Simple,
          {0.5f, 0.8f, 0.3f, 1.0f}, true},
         {"one colour half transparent", PaintedSprite(8, 8, [](int, int) { return SDL_Color{200, 120, 40, 255}; }),
-         Image::Type::Simple, {1.0f, 1.0f, 1.0f, 0.5f}, false},
+         Image::Type::Simple, {1.0f, 1.0f, 1.0f, 0.5f}, true, {0.02f, 0.3f, 0.97f}},
+        {"one translucent colour tinted", PaintedSprite(8, 8, [](int, int) { return SDL_Color{200, 120, 40, 160}; }),
+         Image::Type::Simple, {0.16f, 0.04f, 0.04f, 0.55f}, true, {0.01f, 0.8f, 1.0f}},
+        {"one translucent colour untinted", PaintedSprite(8, 8, [](int, int) { return SDL_Color{200, 120, 40, 160}; }),
+         Image::Type::Simple, glm::vec4(1.0f), false},
         {"one colour invisible", PaintedSprite(8, 8, [](int, int) { return SDL_Color{10, 20, 30, 0}; }), Image::Type::Simple,
          glm::vec4(1.0f), true},
         {"opaque picture", PaintedSprite(24, 20, gradient), Image::Type::Simple, glm::vec4(1.0f), true},
@@ -238,6 +249,8 @@ TEST_F(UIRenderTest, SoftwareShortcutsDrawThePixelsBlendingWould)
         {"nine-slice round one colour", PaintedSprite(24, 24, framed, {6, 6, 6, 6}), Image::Type::Sliced, glm::vec4(1.0f), true},
         {"translucent picture", PaintedSprite(24, 20, faded), Image::Type::Simple, {1.0f, 1.0f, 1.0f, 1.0f}, false},
         {"translucent picture tinted", PaintedSprite(24, 20, faded), Image::Type::Simple, {0.6f, 0.9f, 1.0f, 0.4f}, false},
+        {"vignette pulsing", PaintedSprite(32, 24, ringed), Image::Type::Simple, {1.0f, 0.16f, 0.16f, 0.5f}, false,
+         {0.004f, 0.25f, 0.75f, 1.0f}},
     };
     for (const float scale : {0.85f, 1.0f, 1.44f, 2.0f}) {
         scaler->scaleFactor = scale;
@@ -264,6 +277,18 @@ TEST_F(UIRenderTest, SoftwareShortcutsDrawThePixelsBlendingWould)
                 differing += drawn[i] != expected[i] ? 1 : 0;
             }
             EXPECT_EQ(differing, 0);
+            for (const float alpha : c.pulse) {
+                SCOPED_TRACE("alpha " + std::to_string(alpha));
+                for (Image* image : {&inside, &across, &loose}) {
+                    image->SetColor({c.colour.x, c.colour.y, c.colour.z, alpha});
+                }
+                eng::Renderer::SetSoftwareShortcuts(false);
+                Frame();
+                const std::vector<Uint32> general = FramePixels();
+                eng::Renderer::SetSoftwareShortcuts(true);
+                Frame();
+                EXPECT_EQ(FramePixels(), general);
+            }
         }
     }
 }
@@ -622,7 +647,7 @@ TEST_F(UIRenderTest, AKeptInterfaceDrawsWhatDrawingFromNothingWould)
     }
 }
 
-TEST_F(UIRenderTest, KeptPicturesGiveTheirMemoryBackOnceTheWindowCloses)
+TEST_F(UIRenderTest, KeptPicturesAndStretchesGiveTheirMemoryBackOnceTheWindowCloses)
 {
     RectTransform& window = MakeElement(m_canvas->transform(), "Window", {150, 110}, {0, 0});
     Box(window.transform(), "Panel", {150, 110}, {0, 0}, {1.0f, 1.0f, 1.0f, 0.9f})
@@ -630,11 +655,14 @@ TEST_F(UIRenderTest, KeptPicturesGiveTheirMemoryBackOnceTheWindowCloses)
     Frame(3);
     EXPECT_TRUE(eng::UIRenderer::LastFrame().keptPicture);
     EXPECT_GT(eng::UIRenderer::KeptBytes(), 0u);
+    EXPECT_GT(eng::Renderer::KeptStretchBytes(), 0u) << "the panel's tinted stretch";
     window.gameObject().SetActive(false);
     Frame(30);
     EXPECT_GT(eng::UIRenderer::KeptBytes(), 0u) << "a window closed for a moment may come back at once";
+    EXPECT_GT(eng::Renderer::KeptStretchBytes(), 0u);
     Frame(200);
     EXPECT_EQ(eng::UIRenderer::KeptBytes(), 0u);
+    EXPECT_EQ(eng::Renderer::KeptStretchBytes(), 0u);
     window.gameObject().SetActive(true);
     Frame(3);
     EXPECT_TRUE(eng::UIRenderer::LastFrame().keptPicture);
