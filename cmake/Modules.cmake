@@ -42,8 +42,16 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 # namespace) must therefore differ between the target's sources: cmake/FileScopeNames.py checks every pair before
 # the target compiles, since the batches shift as sources come and go.
 # (g++ takes a source included in a batch for a header, and would warn of its types in an unnamed namespace.)
+# clang (the checked build) also precompiles the headers most sources include, and ARGN for this target; g++
+# gains nothing from it here (its time goes into code generation).
+option(GECKO_PCH "Precompile the common headers in clang builds" ON)
+set(GECKO_PCH_HEADERS <algorithm> <array> <cmath> <cstdint> <filesystem> <functional> <map> <memory> <optional>
+    <string> <string_view> <unordered_map> <utility> <vector> <fmt/format.h> <spdlog/spdlog.h> <nlohmann/json.hpp>)
 function(gecko_unity target)
   set_target_properties(${target} PROPERTIES UNITY_BUILD ${GECKO_UNITY} UNITY_BUILD_BATCH_SIZE 8)
+  if(GECKO_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    target_precompile_headers(${target} PRIVATE ${GECKO_PCH_HEADERS} ${ARGN})
+  endif()
   if(NOT GECKO_UNITY)
     return()
   endif()
@@ -86,7 +94,7 @@ function(gecko_test_dir name dir)
     target_link_libraries(${name} PRIVATE gecko_${area}_lib)
   endif()
   target_compile_definitions(${name} PRIVATE GECKO_TEST_FIXTURES="${CMAKE_SOURCE_DIR}/tests/fixtures")
-  gecko_unity(${name})
+  gecko_unity(${name} <gtest/gtest.h> <gmock/gmock.h>)
   gecko_warnings(${name})
   gtest_discover_tests(${name} WORKING_DIRECTORY ${CMAKE_SOURCE_DIR} DISCOVERY_TIMEOUT 60)
   # gtest_discover_tests splits a PROPERTIES list, so the environment is set on the discovered tests afterwards.
