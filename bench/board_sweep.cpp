@@ -72,6 +72,7 @@ struct Sample {
     double worldMs = 0.0;
     double interfaceMs = 0.0;  // the passes over the world (the interface)
     double gatherMs = 0.0;
+    double updateMs = 0.0;  // from the frame's start to its first render pass: input, updates, tweens
     double cpuMs = 0.0;  // both threads together: steadier than the wall clock on a busy machine
     bool redrawn = false;  // the world drawn from nothing (the camera moved, or most of it changed)
     int patchedTiles = 0;
@@ -204,7 +205,9 @@ public:
         eng::WorldRenderer::SetSoftwareThreads(options.threads);
         eng::WorldRenderer::SetKeptLooks(!options.fullLooks);
         InstallScreenHooks({false, true});
-        // Timestamps around the passes over the world, so a frame's interface part is known.
+        // Timestamps around the passes over the world, so a frame's interface part is known, and before the world,
+        // so its update part is.
+        eng::App::AddRenderPass(UPDATE_TO, [this] { m_updateEnd = std::chrono::steady_clock::now(); });
         eng::App::AddRenderPass(INTERFACE_FROM, [this] { m_interfaceStart = std::chrono::steady_clock::now(); });
         eng::App::AddRenderPass(INTERFACE_TO, [this] { m_interfaceEnd = std::chrono::steady_clock::now(); });
         if (!eng::World::Get().LoadScene("Main")) {
@@ -294,6 +297,7 @@ private:
     // Render pass orders around the interface's (the world is 0).
     static constexpr int INTERFACE_FROM = 1;
     static constexpr int INTERFACE_TO = 1 << 20;
+    static constexpr int UPDATE_TO = -(1 << 20);
 
     void OnInitCamera(const SendArgs&) { m_framed = true; }
 
@@ -317,7 +321,7 @@ private:
         const eng::WorldRenderer::Stats& stats = eng::WorldRenderer::lastStats();
         return {std::chrono::duration<double, std::milli>(end - start).count(), stats.seconds * 1000.0,
                 std::chrono::duration<double, std::milli>(m_interfaceEnd - m_interfaceStart).count(),
-                stats.gatherSeconds * 1000.0, cpu, stats.layer == eng::WorldRenderer::LayerUse::Redrawn,
+                stats.gatherSeconds * 1000.0, std::chrono::duration<double, std::milli>(m_updateEnd - start).count(), cpu, stats.layer == eng::WorldRenderer::LayerUse::Redrawn,
                 stats.patchedTiles, stats.moving, stats.mixedTiles, stats.looked};
     }
 
@@ -432,6 +436,7 @@ private:
     std::vector<GeckoView*> m_crawlers;
     std::chrono::steady_clock::time_point m_interfaceStart;
     std::chrono::steady_clock::time_point m_interfaceEnd;
+    std::chrono::steady_clock::time_point m_updateEnd;
     int m_moving = 0;  // the most crawlers on the move at once in the case so far
 };
 
@@ -494,6 +499,8 @@ void RegisterAll(const std::vector<Pick>& picks)
                 state.counters["interface_ms"] =
                     c ? Median(Column(c->frames, [](const Sample& s) { return s.interfaceMs; })) : 0.0;
                 state.counters["gather_ms"] = Median(gather);
+                state.counters["update_ms"] =
+                    c ? Median(Column(c->frames, [](const Sample& s) { return s.updateMs; })) : 0.0;
                 state.counters["cpu_ms"] = Median(cpu);
                 state.counters["patched_tiles"] =
                     c ? Median(Column(c->frames, [](const Sample& s) { return static_cast<double>(s.patchedTiles); }))

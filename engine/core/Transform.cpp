@@ -342,11 +342,39 @@ const glm::mat4& Transform::localToWorldMatrix() const
     return m_world;
 }
 
+const Transform::Inverse& Transform::inverse() const
+{
+    // A world matrix changes only after this transform was marked dirty, which moves its version on; the
+    // inverse is taken with the matrix resolved (so it stays clean below a moving ancestor until marked again).
+    const glm::mat4& world = localToWorldMatrix();
+    if (!m_inverse) {
+        m_inverse = std::make_unique<Inverse>();
+        m_inverse->version = m_version - 1;
+    }
+    if (m_inverse->version != m_version) {
+        m_inverse->matrix = glm::inverse(world);
+        m_inverse->rotation = glm::inverse(rotation());
+        m_inverse->version = m_version;
+    }
+    return *m_inverse;
+}
+
+const glm::mat4& Transform::worldToLocalMatrix() const { return inverse().matrix; }
+
+glm::quat Transform::inverseRotation() const { return inverse().rotation; }
+
 glm::vec3 Transform::position() const { return glm::vec3(localToWorldMatrix()[3]); }
 
 void Transform::SetPosition(const glm::vec3& p)
 {
     SetLocalPosition(m_parent ? m_parent->InverseTransformPoint(p) : p);
+}
+
+void Transform::SetPositionAndRotation(const glm::vec3& p, const glm::quat& q)
+{
+    m_localPosition = m_parent ? m_parent->InverseTransformPoint(p) : p;
+    m_localRotation = glm::normalize(m_parent ? m_parent->inverseRotation() * q : q);
+    MarkDirty();
 }
 
 glm::quat Transform::rotation() const
@@ -356,7 +384,7 @@ glm::quat Transform::rotation() const
 
 void Transform::SetRotation(const glm::quat& q)
 {
-    SetLocalRotation(m_parent ? glm::inverse(m_parent->rotation()) * q : q);
+    SetLocalRotation(m_parent ? m_parent->inverseRotation() * q : q);
 }
 
 glm::vec3 Transform::lossyScale() const
@@ -371,7 +399,7 @@ glm::vec3 Transform::TransformPoint(const glm::vec3& p) const
 
 glm::vec3 Transform::InverseTransformPoint(const glm::vec3& p) const
 {
-    return glm::vec3(glm::inverse(localToWorldMatrix()) * glm::vec4(p, 1.0f));
+    return glm::vec3(worldToLocalMatrix() * glm::vec4(p, 1.0f));
 }
 
 glm::vec3 Transform::TransformVector(const glm::vec3& v) const

@@ -53,16 +53,20 @@ public:
     void SetPosition(const glm::vec3& p);
     glm::quat rotation() const;
     void SetRotation(const glm::quat& q);
+    // The same as SetPosition then SetRotation, telling of one move.
+    void SetPositionAndRotation(const glm::vec3& p, const glm::quat& q);
     glm::vec3 eulerAngles() const { return EulerFromQuat(rotation()); }
     void SetEulerAngles(const glm::vec3& degrees) { SetRotation(QuatFromEuler(degrees)); }
     glm::vec3 lossyScale() const;
 
     const glm::mat4& localToWorldMatrix() const;
-    glm::mat4 worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
+    // Kept until this transform moves: children placed in world space again and again (a crawling gecko's
+    // body nodes) ask for their parent's inverse every time.
+    const glm::mat4& worldToLocalMatrix() const;
     glm::vec3 TransformPoint(const glm::vec3& p) const;
     glm::vec3 InverseTransformPoint(const glm::vec3& p) const;
     glm::vec3 TransformDirection(const glm::vec3& d) const { return rotation() * d; }
-    glm::vec3 InverseTransformDirection(const glm::vec3& d) const { return glm::inverse(rotation()) * d; }
+    glm::vec3 InverseTransformDirection(const glm::vec3& d) const { return inverseRotation() * d; }
     glm::vec3 TransformVector(const glm::vec3& v) const;
 
     glm::vec3 forward() const { return rotation() * glm::vec3(0, 0, 1); }
@@ -100,6 +104,14 @@ private:
     void MarkDirtyBelow();
     void ListMoved();
     void Resolve() const;
+    // The inverse of the world pose, for the version it was worked out at.
+    struct Inverse {
+        unsigned version = 0;
+        glm::mat4 matrix{1.0f};
+        glm::quat rotation = glm::identity<glm::quat>();
+    };
+    const Inverse& inverse() const;
+    glm::quat inverseRotation() const;
     std::unique_ptr<GameObject> Detach();
     void Attach(std::unique_ptr<GameObject> child, int index = -1);
 
@@ -113,6 +125,8 @@ private:
 
     mutable glm::mat4 m_world{1.0f};
     mutable bool m_dirty = true;
+    // Made the first time a child is placed in world space under this one (few transforms ever are parents).
+    mutable std::unique_ptr<Inverse> m_inverse;
     bool m_listed = false;  // in the moved list
     unsigned m_version = 0;
     unsigned m_subtreeVersion = 0;

@@ -105,6 +105,15 @@ void World::Deliver(Component& c, const char* hook, const std::function<void()>&
 {
     try {
         call();
+    } catch (...) {
+        Failed(c, hook);
+    }
+}
+
+void World::Failed(Component& c, const char* hook)
+{
+    try {
+        throw;
     } catch (const std::exception& e) {
         spdlog::error("{} of {} on {} failed: {}", hook, c.TypeName().empty() ? "component" : c.TypeName(),
                       c.m_owner ? c.m_owner->name() : "?", e.what());
@@ -229,7 +238,12 @@ void World::RunUpdate()
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = m_updates[i];
         if (c && c->m_started) {
-            Deliver(*c, "Update", [c] { c->Update(); });
+            // Called straight, not through Deliver's function object: thousands a frame on a big board.
+            try {
+                c->Update();
+            } catch (...) {
+                Failed(*c, "Update");
+            }
             if (!c->m_wantsUpdate && c->m_updateSlot >= 0) {
                 m_updates[static_cast<std::size_t>(c->m_updateSlot)] = nullptr;
                 c->m_updateSlot = -1;
@@ -237,7 +251,18 @@ void World::RunUpdate()
             }
         }
     }
+    for (std::size_t i = 0; i < m_afterUpdates.size(); ++i) {
+        try {
+            m_afterUpdates[i]();
+        } catch (const std::exception& e) {
+            spdlog::error("Work after the updates failed: {}", e.what());
+        } catch (...) {
+            spdlog::error("Work after the updates failed");
+        }
+    }
 }
+
+void World::AddAfterUpdates(std::function<void()> work) { m_afterUpdates.push_back(std::move(work)); }
 
 void World::RunLateUpdate()
 {
@@ -245,7 +270,11 @@ void World::RunLateUpdate()
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = m_lateUpdates[i];
         if (c && c->m_started) {
-            Deliver(*c, "LateUpdate", [c] { c->LateUpdate(); });
+            try {
+                c->LateUpdate();
+            } catch (...) {
+                Failed(*c, "LateUpdate");
+            }
             if (!c->m_wantsLateUpdate && c->m_lateSlot >= 0) {
                 m_lateUpdates[static_cast<std::size_t>(c->m_lateSlot)] = nullptr;
                 c->m_lateSlot = -1;

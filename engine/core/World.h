@@ -48,6 +48,9 @@ public:
     // Frame phases, in the order the frame loop calls them.
     void RunStarts();
     void RunUpdate();
+    // Work done once a frame for every component of a kind (the taps of a board's thousands of dots), right
+    // after the components' Updates: one call a frame instead of one per component. Kept across Reset.
+    void AddAfterUpdates(std::function<void()> work);
     void RunLateUpdate();
     void TickSceneLoads();
     void BroadcastFocus(bool hasFocus);
@@ -115,6 +118,8 @@ private:
     void GoLive(Component& c);
     void GoDormant(Component& c);
     void Deliver(Component& c, const char* hook, const std::function<void()>& call);
+    // Logs the exception being handled, which escaped the hook of a component.
+    static void Failed(Component& c, const char* hook);
     void ActivateComponent(Component& c);
     void QueueDestroy(GameObject& object);
     void QueueDestroy(Component& component);
@@ -139,6 +144,7 @@ private:
     std::size_t m_updateCount = 0;
     std::size_t m_lateCount = 0;
     std::vector<Ref<Component>> m_startQueue;
+    std::vector<std::function<void()>> m_afterUpdates;
     std::vector<Ref<GameObject>> m_destroyObjects;
     std::vector<Ref<Component>> m_destroyComponents;
     std::vector<std::shared_ptr<SceneLoadOperation>> m_loads;

@@ -71,6 +71,15 @@ void GeckoItemView::SetRotation(const glm::quat& rotation)
     }
 }
 
+void GeckoItemView::SetPose(const glm::vec3& position, const glm::quat& rotation)
+{
+    m_position = position;
+    m_rotation = rotation;
+    if (Tran) {
+        Tran->SetPositionAndRotation(position, rotation);
+    }
+}
+
 void GeckoItemView::Attach(eng::Transform* parent, const std::shared_ptr<eng::Material>& material, bool active)
 {
     if (go) {

@@ -47,6 +47,7 @@ public:
     glm::vec3 position() const;
     void SetPosition(const glm::vec3& position);
     void SetRotation(const glm::quat& rotation);
+    void SetPose(const glm::vec3& position, const glm::quat& rotation);
     bool attached() const { return go != nullptr; }
     // Takes an object from the pool under parent and gives it the node's place and look (mesh variant, material,
     // corner, renderers on or off); active as given.

@@ -76,6 +76,25 @@ void SetPieces(eng::MeshPartsRenderer& drawer, std::vector<eng::Renderable::Part
 void DrawFilters(eng::MeshPartsRenderer& drawer, std::span<eng::MeshFilter* const> filters)
 {
     const glm::mat4 toDrawer = glm::inverse(drawer.transform().localToWorldMatrix());
+    // Most frames of a moving gecko leave some pieces as they were (a head between blinks): compared in place
+    // first, so those cost no list.
+    const auto now = drawer.parts();
+    bool same = true;
+    std::size_t shown = 0;
+    for (const eng::MeshFilter* filter : filters) {
+        if (!filter || !filter->gameObject().activeInHierarchy()) {
+            continue;
+        }
+        if (shown >= now.size() || now[shown].mesh != filter->sharedMesh() ||
+            now[shown].matrix != toDrawer * filter->transform().localToWorldMatrix()) {
+            same = false;
+            break;
+        }
+        ++shown;
+    }
+    if (same && shown == now.size()) {
+        return;
+    }
     std::vector<eng::Renderable::Part> parts;
     parts.reserve(filters.size());
     for (const eng::MeshFilter* filter : filters) {
@@ -83,14 +102,7 @@ void DrawFilters(eng::MeshPartsRenderer& drawer, std::span<eng::MeshFilter* cons
             parts.push_back({filter->sharedMesh(), toDrawer * filter->transform().localToWorldMatrix()});
         }
     }
-    const auto now = drawer.parts();
-    const bool same = now.size() == parts.size() &&
-                      std::equal(parts.begin(), parts.end(), now.begin(), [](const auto& a, const auto& b) {
-                          return a.mesh == b.mesh && a.matrix == b.matrix;
-                      });
-    if (!same) {
-        SetPieces(drawer, std::move(parts));
-    }
+    SetPieces(drawer, std::move(parts));
 }
 
 }  // namespace

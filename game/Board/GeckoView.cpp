@@ -488,13 +488,15 @@ void GeckoView::UpdateBodyPosition(float targetPercent)
     const std::size_t n = itemViews.size();
     for (std::size_t i = 0; i < n; ++i) {
         cachedPositions[i] = itemViews[i]->GetPositionByPercentage(t);
-        itemViews[i]->SetPosition(cachedPositions[i]);
     }
-    for (std::size_t i = 1; i < n; ++i) {
-        const glm::vec3 v = cachedPositions[i] - cachedPositions[i - 1];
-        if (glm::dot(v, v) > MIN_TURN_SQ) {
+    // Each node told of its move once: position and turn together.
+    for (std::size_t i = 0; i < n; ++i) {
+        const glm::vec3 v = i > 0 ? cachedPositions[i] - cachedPositions[i - 1] : glm::vec3(0.0f);
+        if (i > 0 && glm::dot(v, v) > MIN_TURN_SQ) {
             const glm::vec3 up = cachedPositions[i].y < REST_HEIGHT ? dir : WORLD_UP;
-            itemViews[i]->SetRotation(GeckoPose::NodeRotation(v, up));
+            itemViews[i]->SetPose(cachedPositions[i], GeckoPose::NodeRotation(v, up));
+        } else {
+            itemViews[i]->SetPosition(cachedPositions[i]);
         }
     }
 }

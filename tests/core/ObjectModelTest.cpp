@@ -144,6 +144,69 @@ TEST_F(ObjectModel, TransformsComposeAndSurviveReparenting)
     EXPECT_NEAR(b->transform().position().x, -1, 1e-4) << "without worldPositionStays the local pose is kept";
 }
 
+// A parent's inverse pose is kept between placements of its children: every way the parent's world pose can
+// change in between must show in the next placement.
+TEST_F(ObjectModel, AChildPlacedInWorldSpaceLandsThereHoweverItsAncestorsMovedSinceTheLastPlacement)
+{
+    struct Case {
+        const char* name;
+        void (*change)(GameObject& grand, GameObject& parent, GameObject& other);
+    };
+    const Case cases[] = {
+        {"nothing moved", [](GameObject&, GameObject&, GameObject&) {}},
+        {"the parent moved", [](GameObject&, GameObject& p, GameObject&) { p.transform().SetLocalPosition({3, 1, -2}); }},
+        {"the parent turned and grew",
+         [](GameObject&, GameObject& p, GameObject&) {
+             p.transform().SetLocalEulerAngles({0, 45, 10});
+             p.transform().SetLocalScale(glm::vec3(0.5f));
+         }},
+        {"the grandparent moved", [](GameObject& g, GameObject&, GameObject&) { g.transform().SetLocalPosition({-4, 0, 7}); }},
+        // The parent is dirty already when its own parent moves: the move must still reach it.
+        {"the parent then the grandparent moved",
+         [](GameObject& g, GameObject& p, GameObject&) {
+             p.transform().SetLocalPosition({1, 0, 1});
+             g.transform().SetLocalEulerAngles({0, 90, 0});
+         }},
+        {"the parent changed parents",
+         [](GameObject&, GameObject& p, GameObject& other) { p.transform().SetParent(&other.transform(), false); }},
+        {"the parent's new parent moved",
+         [](GameObject&, GameObject& p, GameObject& other) {
+             p.transform().SetParent(&other.transform(), false);
+             p.transform().position();
+             other.transform().SetLocalPosition({0, 5, 0});
+         }},
+    };
+    const glm::vec3 target(2.0f, 0.5f, -3.0f);
+    const glm::quat turn = eng::Transform::QuatFromEuler({0.0f, 30.0f, 0.0f});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        World::Get().Reset();
+        GameObject* grand = GameObject::Create("G");
+        GameObject* parent = GameObject::Create("P", &grand->transform());
+        GameObject* other = GameObject::Create("O");
+        GameObject* child = GameObject::Create("C", &parent->transform());
+        grand->transform().SetLocalPosition({1, 0, 0});
+        other->transform().SetLocalEulerAngles({0, 180, 0});
+        parent->transform().SetLocalEulerAngles({0, 20, 0});
+        child->transform().SetPosition({0, 0, 0});  // the parent's inverse is worked out and kept
+        c.change(*grand, *parent, *other);
+        for (bool together : {false, true}) {
+            if (together) {
+                child->transform().SetPositionAndRotation(target, turn);
+            } else {
+                child->transform().SetPosition(target);
+                child->transform().SetRotation(turn);
+            }
+            const glm::vec3 at = child->transform().position();
+            EXPECT_NEAR(glm::distance(at, target), 0.0f, 1e-4f) << (together ? "together" : "one then the other");
+            EXPECT_NEAR(std::abs(glm::dot(child->transform().rotation(), turn)), 1.0f, 1e-5f);
+            const glm::vec3 back = parent->transform().InverseTransformPoint(parent->transform().TransformPoint(target));
+            EXPECT_NEAR(glm::distance(back, target), 0.0f, 1e-4f);
+            child->transform().SetPosition({9, 9, 9});
+        }
+    }
+}
+
 TEST_F(ObjectModel, EulerAnglesRoundTrip)
 {
     struct Case {

@@ -24,6 +24,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/world/Camera.h"
 #include "Frame/Send.h"
+#include "UI/Framework/ClickProxy.h"
 #include "engine/render/Renderer.h"
 #include "engine/world/WorldRenderer.h"
 #include "Levels/LevelGenerator.h"
@@ -211,6 +212,62 @@ TEST_F(BoardPointsTest, ATapOnTheScreenSendsTheGeckoUnlessItLandsOnTheInterfaceO
     // A tap beside the board reaches no dot.
     TapScreen({7, 1});
     EXPECT_EQ(removed.n, 1);
+}
+
+// Every dot's taps are worked out once a frame: only the dot a press began and ended on is tapped.
+TEST_F(BoardPointsTest, OnlyTheDotAPressBeganAndEndedOnIsTapped)
+{
+    struct Case {
+        const char* name;
+        glm::ivec2 press;
+        glm::ivec2 release;
+        bool offWhilePressed;  // the pressed dot's object switched off and on again before the release
+        int tapsOnA;
+    };
+    const glm::ivec2 a(0, 1);
+    const glm::ivec2 b(2, 1);
+    const Case cases[] = {
+        {"pressed and released on it", a, a, false, 1},
+        {"pressed on it, released on another", a, b, false, 0},
+        {"pressed on another, released on it", b, a, false, 0},
+        {"pressed beside the board, released on it", {7, 1}, a, false, 0},
+        {"switched off while pressed", a, a, true, 0},
+    };
+    Play(Columns(3));
+    ClickProxy* proxyA = GeckoMgr::Instance().PointAt(a)->clickProxy.Get();
+    ClickProxy* proxyB = GeckoMgr::Instance().PointAt(b)->clickProxy.Get();
+    ASSERT_TRUE(proxyA && proxyB);
+    int tapsA = 0;
+    int tapsB = 0;
+    proxyA->clickAction.AddListener([&tapsA](glm::vec3) { ++tapsA; });
+    proxyB->clickAction.AddListener([&tapsB](glm::vec3) { ++tapsB; });
+    auto screen = [](glm::ivec2 cell) {
+        const glm::vec3 s = eng::Camera::main()->WorldToScreenPoint(glm::vec3(cell.x, 0.5f, cell.y));
+        return glm::vec2(s.x, s.y);
+    };
+    // The geckos stay put: each tap reaching the board would send one off.
+    GeckoMgr::Screens screens;
+    screens.tapBlocked = [] { return true; };
+    GeckoMgr::Instance().SetScreens(std::move(screens));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tapsA = 0;
+        tapsB = 0;
+        eng::Input::SimulateMouseMove(screen(c.press));
+        eng::Input::SimulateMouseButton(screen(c.press), true);
+        BoardFrame();
+        if (c.offWhilePressed) {
+            proxyA->gameObject().SetActive(false);
+            BoardFrame();
+            proxyA->gameObject().SetActive(true);
+        }
+        eng::Input::SimulateMouseMove(screen(c.release));
+        eng::Input::SimulateMouseButton(screen(c.release), false);
+        BoardFrame();
+        EXPECT_EQ(tapsA, c.tapsOnA);
+        EXPECT_EQ(tapsB, 0);
+        Seconds(0.2);
+    }
 }
 
 TEST_F(BoardPointsTest, TheWinRingsPopOneIntervalApartFromTheCentreOut)

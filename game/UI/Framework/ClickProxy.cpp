@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Time.h"
+#include "engine/core/World.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Physics.h"
 #include "engine/platform/Input.h"
@@ -42,42 +42,64 @@ PointerNow ReadPointer()
     return {};
 }
 
-// Every point of the board carries one of these: the ray is cast once per frame, not once per point.
-const std::optional<eng::RaycastHit>& HitThisFrame(glm::vec2 position)
+struct Taps {
+    int live = 0;                   // proxies enabled on active objects
+    eng::Ref<ClickProxy> pressed;  // the proxy a press began over, until the release
+};
+
+Taps& TheTaps()
 {
-    static std::uint64_t frame = ~std::uint64_t{0};
-    static glm::vec2 at{0.0f};
-    static std::optional<eng::RaycastHit> hit;
-    if (frame != eng::Time::frameCount() || at != position) {
-        frame = eng::Time::frameCount();
-        at = position;
-        hit.reset();
-        if (const eng::Camera* camera = eng::Camera::main()) {
-            hit = eng::Physics::Raycast(camera->ScreenPointToRay(position));
-        }
-    }
-    return hit;
+    static Taps taps;
+    return taps;
 }
 
 }  // namespace
 
-void ClickProxy::Update()
+void ClickProxy::Awake()
 {
+    static const bool hooked = [] {
+        eng::World::Get().AddAfterUpdates(&ClickProxy::ResolveTaps);
+        return true;
+    }();
+    (void)hooked;
+}
+
+void ClickProxy::OnEnable() { ++TheTaps().live; }
+
+void ClickProxy::OnDisable()
+{
+    Taps& taps = TheTaps();
+    --taps.live;
+    if (taps.pressed.Get() == this) {
+        taps.pressed = nullptr;
+    }
+}
+
+void ClickProxy::ResolveTaps()
+{
+    Taps& taps = TheTaps();
+    if (taps.live <= 0) {
+        return;
+    }
     const PointerNow pointer = ReadPointer();
     if (pointer.step == PointerStep::None) {
         return;
     }
-    const std::optional<eng::RaycastHit>& hit = HitThisFrame(pointer.position);
-    const bool overMe = hit && hit->collider && &hit->collider->gameObject() == &gameObject();
+    std::optional<eng::RaycastHit> hit;
+    if (const eng::Camera* camera = eng::Camera::main()) {
+        hit = eng::Physics::Raycast(camera->ScreenPointToRay(pointer.position));
+    }
+    ClickProxy* over = hit && hit->collider ? hit->collider->gameObject().GetComponent<ClickProxy>() : nullptr;
+    if (over && !over->isActiveAndEnabled()) {
+        over = nullptr;
+    }
     if (pointer.step == PointerStep::Pressed) {
-        m_pressed = overMe;
+        taps.pressed = over;
         return;
     }
-    const bool wasPressed = m_pressed;
-    m_pressed = false;
-    if (wasPressed && overMe) {
-        clickAction.Invoke(hit->point);
+    ClickProxy* pressed = taps.pressed.Get();
+    taps.pressed = nullptr;
+    if (pressed && pressed == over) {
+        over->clickAction.Invoke(hit->point);
     }
 }
-
-void ClickProxy::OnDisable() { m_pressed = false; }
