@@ -168,6 +168,18 @@ inline __m128i Div255x8(__m128i x)
     return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
 }
 
+// The last n (below 4) pixels of a span through the same four lanes as the rest: short spans (a disc's edge
+// rows, a shadow's fading ring) are most of them.
+template <typename Four>
+inline void LastPixels(std::uint32_t* out, int n, Four four)
+{
+    alignas(16) std::array<std::uint32_t, 4> rest{};
+    std::memcpy(rest.data(), out, static_cast<std::size_t>(n) * 4);
+    auto* lanes = reinterpret_cast<__m128i*>(rest.data());
+    _mm_store_si128(lanes, four(_mm_load_si128(lanes)));
+    std::memcpy(out, rest.data(), static_cast<std::size_t>(n) * 4);
+}
+
 void BlendSpan(std::uint32_t* out, int n, SDL_Color c)
 {
     const auto sa = static_cast<std::uint32_t>(c.a);
@@ -194,13 +206,8 @@ void BlendSpan(std::uint32_t* out, int n, SDL_Color c)
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), four(d));
     }
-    // The last pixels through the same lanes: short spans (a disc's edge rows) are most of them.
     if (i < n) {
-        alignas(16) std::array<std::uint32_t, 4> rest{};
-        std::memcpy(rest.data(), out + i, static_cast<std::size_t>(n - i) * 4);
-        auto* lanes = reinterpret_cast<__m128i*>(rest.data());
-        _mm_store_si128(lanes, four(_mm_load_si128(lanes)));
-        std::memcpy(out + i, rest.data(), static_cast<std::size_t>(n - i) * 4);
+        LastPixels(out + i, n - i, four);
     }
 }
 
@@ -217,13 +224,22 @@ void BlendPixels(std::uint32_t* out, const std::uint32_t* src, int n)
         const __m128i mixed = Div255x8(_mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, a)), source));
         return _mm_add_epi16(mixed, _mm_and_si128(a, alphaLanes));
     };
+    auto four = [&](__m128i s, __m128i d) {
+        return _mm_packus_epi16(two(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero)),
+                                two(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero)));
+    };
     int i = 0;
     for (; g_wideBlending && i + 4 <= n; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
-        const __m128i lo = two(_mm_unpacklo_epi8(s, zero), _mm_unpacklo_epi8(d, zero));
-        const __m128i hi = two(_mm_unpackhi_epi8(s, zero), _mm_unpackhi_epi8(d, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), four(s, d));
+    }
+    if (g_wideBlending && i < n) {
+        alignas(16) std::array<std::uint32_t, 4> from{};
+        std::memcpy(from.data(), src + i, static_cast<std::size_t>(n - i) * 4);
+        const __m128i s = _mm_load_si128(reinterpret_cast<const __m128i*>(from.data()));
+        LastPixels(out + i, n - i, [&](__m128i d) { return four(s, d); });
+        return;
     }
     for (; i < n; ++i) {
         const std::uint32_t p = src[i];
@@ -246,18 +262,24 @@ void BlendAlphaRamp(std::uint32_t* out, int n, SDL_Color c, int a, int da)
         const __m128i mixed = Div255x8(_mm_add_epi16(_mm_mullo_epi16(d, _mm_sub_epi16(full, sa)), source));
         return _mm_add_epi16(mixed, _mm_and_si128(sa, alphaLanes));
     };
-    int i = 0;
-    for (; g_wideBlending && i + 4 <= n; i += 4) {
+    auto four = [&](__m128i d) {
         // Four alphas, clamped to 0..255, each spread over its pixel's lanes.
         __m128i sa = _mm_packs_epi32(_mm_srai_epi32(alpha, FIX), zero);
         sa = _mm_min_epi16(_mm_max_epi16(sa, zero), full);
         sa = _mm_unpacklo_epi16(sa, sa);
+        return _mm_packus_epi16(two(_mm_unpacklo_epi32(sa, sa), _mm_unpacklo_epi8(d, zero)),
+                                two(_mm_unpackhi_epi32(sa, sa), _mm_unpackhi_epi8(d, zero)));
+    };
+    int i = 0;
+    for (; g_wideBlending && i + 4 <= n; i += 4) {
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out + i));
-        const __m128i lo = two(_mm_unpacklo_epi32(sa, sa), _mm_unpacklo_epi8(d, zero));
-        const __m128i hi = two(_mm_unpackhi_epi32(sa, sa), _mm_unpackhi_epi8(d, zero));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(lo, hi));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), four(d));
         alpha = _mm_add_epi32(alpha, step);
         a += 4 * da;
+    }
+    if (g_wideBlending && i < n) {
+        LastPixels(out + i, n - i, four);
+        return;
     }
     for (; i < n; ++i) {
         out[i] = Blend(out[i], static_cast<std::uint32_t>(Clamp255(a >> FIX)), c.r, c.g, c.b);
