@@ -63,6 +63,7 @@ struct Prepared {
     const std::vector<std::shared_ptr<Material>>* materials;
     glm::mat4 model;
     float pixelsPerUnit;  // at the renderer's depth: pieces choose their stand-ins by it
+    int triangles;        // of one material's draw, counted while gathering so the split costs nothing
     // Screen pixels its bounds cover (software only), so a band or a patch passes over what lies elsewhere.
     float left;
     float top;
@@ -282,6 +283,8 @@ struct WorldRendererState {
     std::vector<LodGroup*> changedGroups;  // groups with such a member: looked at again whole
     std::vector<Transform*> moved;
     std::vector<SortKey> merged;
+    std::vector<Renderable*> relook;  // renderers a frame keeping the last look looks at again, split over threads
+    std::vector<SortKey> fresh;       // their draws, in order
     std::uint64_t edits = 0;  // renderers registered, left, or changed in a way they tell
     std::uint64_t visiblePass = 0;  // the latest pass that looked at the renderers
     std::vector<Renderable*> untold;  // registered renderers that do not tell their changes
@@ -770,6 +773,7 @@ struct WorldRenderer::Gather {
                    materials.size() > 1 ? &materials : nullptr,
                    model,
                    pixelsPerUnit,
+                   mesh ? mesh->triangleCount() : 0,
                    -FLT_MAX,
                    -FLT_MAX,
                    FLT_MAX,
@@ -777,6 +781,9 @@ struct WorldRenderer::Gather {
                    0,
                    r->m_layerSlot,
                    true};
+        if (!mesh) {
+            p.triangles = TriangleCount(p);
+        }
         if (boxes) {
             Box(b, p);
         }
@@ -906,14 +913,6 @@ void WorldRenderer::Forget(Renderable& r)
     }
 }
 
-void WorldRenderer::Reconsider(const Gather& gather, Renderable& r)
-{
-    Forget(r);
-    if (r.m_slot >= 0) {
-        gather.Consider(&r, SharedWorldRenderer().shares[0]);
-    }
-}
-
 void WorldRenderer::StartFullLook()
 {
     WorldRendererState& s = SharedWorldRenderer();
@@ -999,11 +998,20 @@ bool WorldRenderer::GatherChanged(const Gather& gather, glm::ivec2 screen)
         return false;
     }
     s.generation = k.generation;
-    Share& share = s.shares[0];
-    share.order.clear();
-    share.culled = 0;
-    const std::size_t preparedBefore = share.prepared.size();
-    int looked = 0;
+    std::size_t preparedBefore[2];
+    for (std::size_t i = 0; i < 2; ++i) {
+        s.shares[i].order.clear();
+        s.shares[i].culled = 0;
+        preparedBefore[i] = s.shares[i].prepared.size();
+    }
+    // The draws to look at again are forgotten here, then looked at on both threads.
+    s.relook.clear();
+    auto relook = [&s](Renderable& r) {
+        Forget(r);
+        if (r.m_slot >= 0) {
+            s.relook.push_back(&r);
+        }
+    };
     // A group that showed and still shows has its changed members looked at again; one that comes into view
     // or leaves it, all of them.
     for (LodGroup* group : s.changedGroups) {
@@ -1018,55 +1026,76 @@ bool WorldRenderer::GatherChanged(const Gather& gather, glm::ivec2 screen)
         if (shows && !wasCulled) {
             for (Renderable* r : members) {
                 if (r->m_changeListed) {
-                    Reconsider(gather, *r);
-                    ++looked;
+                    relook(*r);
                 }
             }
             continue;
         }
         for (Renderable* r : members) {
-            Forget(*r);
+            if (shows) {
+                relook(*r);
+            } else {
+                Forget(*r);
+            }
         }
-        if (shows) {
-            gather.ConsiderAll(members, share);
-            looked += static_cast<int>(members.size());
-        } else if (group->m_slot >= 0 && !members.empty()) {
-            gather.GroupCulled(*group, share);
+        if (!shows && group->m_slot >= 0 && !members.empty()) {
+            gather.GroupCulled(*group, s.shares[0]);
         }
     }
     for (Renderable* r : s.changed) {
         r->m_changeListed = false;
         if (!r->m_registeredIn) {
-            Reconsider(gather, *r);
-            ++looked;
+            relook(*r);
         }
     }
     s.changed.clear();
     s.changedGroups.clear();
-    k.culled += share.culled;
-    k.live += share.prepared.size() - preparedBefore;
-    k.stale[0].resize(share.prepared.size(), 0);
-    std::sort(share.order.begin(), share.order.end(), DrawsBefore);
+    // Below this many, handing half to the other thread costs more than it saves.
+    constexpr std::size_t SPLIT_RELOOK = 64;
+    const auto relookHalf = [](void* context, int half) {
+        const Gather& g = *static_cast<const Gather*>(context);
+        WorldRendererState& st = SharedWorldRenderer();
+        const std::size_t n = st.relook.size();
+        const std::size_t from = half == 0 ? 0 : n / 2;
+        const std::size_t to = half == 0 ? n / 2 : n;
+        Share& own = st.shares[static_cast<std::size_t>(half)];
+        g.ConsiderAll(std::span<Renderable* const>(st.relook).subspan(from, to - from), own);
+        std::sort(own.order.begin(), own.order.end(), DrawsBefore);
+    };
+    if (s.relook.size() >= SPLIT_RELOOK) {
+        s.softRaster.Run(relookHalf, const_cast<Gather*>(&gather));
+    } else {
+        gather.ConsiderAll(s.relook, s.shares[0]);
+        std::sort(s.shares[0].order.begin(), s.shares[0].order.end(), DrawsBefore);
+    }
+    for (std::size_t i = 0; i < 2; ++i) {
+        k.culled += s.shares[i].culled;
+        k.live += s.shares[i].prepared.size() - preparedBefore[i];
+        k.stale[i].resize(s.shares[i].prepared.size(), 0);
+    }
+    s.fresh.resize(s.shares[0].order.size() + s.shares[1].order.size());
+    std::merge(s.shares[0].order.begin(), s.shares[0].order.end(), s.shares[1].order.begin(),
+               s.shares[1].order.end(), s.fresh.begin(), DrawsBefore);
     // The kept order without the draws looked at again, and theirs merged in.
     s.merged.clear();
-    auto fresh = share.order.cbegin();
+    auto fresh = s.fresh.cbegin();
     for (const SortKey& key : s.order) {
         if (IsStale(s, key.index)) {
             continue;
         }
-        while (fresh != share.order.cend() && DrawsBefore(*fresh, key)) {
+        while (fresh != s.fresh.cend() && DrawsBefore(*fresh, key)) {
             s.merged.push_back(*fresh++);
         }
         s.merged.push_back(key);
     }
-    s.merged.insert(s.merged.end(), fresh, share.order.cend());
+    s.merged.insert(s.merged.end(), fresh, s.fresh.cend());
     s.order.swap(s.merged);
     s.stats.culled += k.culled;
-    s.stats.looked += looked;
+    s.stats.looked += static_cast<int>(s.relook.size());
     k.reused = true;
     // New materials join the watched ones; the prepared lists only grow until the next full look.
     const std::size_t prepared = s.shares[0].prepared.size() + s.shares[1].prepared.size();
-    if (!TakeMaterials(s, share.order, k.materials, false) || prepared > 2 * k.live + 4096) {
+    if (!TakeMaterials(s, s.fresh, k.materials, false) || prepared > 2 * k.live + 4096) {
         k.expired = true;
     }
     return true;
@@ -1256,18 +1285,25 @@ void DrawBandJob(void* context, int band)
     }
 }
 
-void LoadTexture(const Material* material)
-{
-    if (material && material->texture() && !material->texturePath().empty()) {
-        SoftwareRaster::LoadImage(material->texturePath());
-    }
-}
+// Textures are loaded before the bands start, so they only read them. Draws in a row mostly share a material:
+// it is looked up once for the run.
+struct TextureLoads {
+    const Material* last = nullptr;
 
-// Textures are loaded before the bands start, so they only read them.
+    void operator()(const Material* material)
+    {
+        if (material != last && material && material->texture() && !material->texturePath().empty()) {
+            SoftwareRaster::LoadImage(material->texturePath());
+        }
+        last = material;
+    }
+};
+
 void LoadTextures(const WorldRendererState& s, const std::vector<SortKey>& draws)
 {
+    TextureLoads load;
     for (const SortKey& key : draws) {
-        ForEachMaterial(At(s, key.index), LoadTexture);
+        ForEachMaterial(At(s, key.index), load);
     }
 }
 
@@ -1278,12 +1314,13 @@ int SplitRow(WorldRendererState& s, const std::vector<SortKey>& draws, const SDL
     std::array<float, BUCKETS> work{};
     const float rowsPerBucket = std::max(1.0f, static_cast<float>(clip.h) / BUCKETS);
     float total = 0.0f;
+    TextureLoads load;
     for (const SortKey& key : draws) {
         const Prepared& p = At(s, key.index);
         ++s.stats.drawn;
-        const int triangles = TriangleCount(p);
-        ForEachMaterial(p, [&s, triangles](const Material* material) {
-            LoadTexture(material);
+        const int triangles = p.triangles;
+        ForEachMaterial(p, [&s, &load, triangles](const Material* material) {
+            load(material);
             s.stats.triangles += triangles;
         });
         const float centre = 0.5f * (std::max(p.top, static_cast<float>(clip.y)) +
@@ -1352,14 +1389,14 @@ void WorldRenderer::DrawLayer(const glm::mat4& worldToPixels, bool perspective, 
     const int tileCount = layer.tilesX * layer.tilesY;
     layer.dirty.Reset(tileCount);
     layer.mixed.Reset(tileCount);
-    layer.lastStill.assign(static_cast<std::size_t>(tileCount), 0);
     s.still.clear();
     s.moving.clear();
     s.movingTiles.clear();
 
     // What changed since the last frame. A draw that changed is drawn over the kept picture until it settles; one
-    // that leaves the kept picture or joins it, comes or goes, marks its tiles there. When the camera moved, every
-    // look may differ: only draws already moving are taken to move on.
+    // that leaves the kept picture or joins it, comes or goes, marks its tiles there. When the camera moved, the
+    // picture is drawn whole anyway: every draw goes into it in order, none over a copy (drawing some over it
+    // would draw again every tile where a later still draw lies over them).
     const std::uint64_t pass = s.passes;
     layer.next.clear();
     for (std::size_t i = 0; i < s.order.size(); ++i) {
@@ -1375,13 +1412,15 @@ void WorldRenderer::DrawLayer(const glm::mat4& worldToPixels, bool perspective, 
         LayerDraw d{r, key.enableOrder, p.look, tiles, pass, same ? pass : 0, same};
         if (before) {
             before->seen = pass;
-            const bool changed = before->look != p.look && (same || before->moving);
+        }
+        if (before && same) {
+            const bool changed = before->look != p.look;
             d.changed = changed ? pass : before->changed;
             d.moving = d.changed != 0 && pass - d.changed < SETTLE_PASSES;
-            if (same && !before->moving && (d.moving || before->look != p.look)) {
+            if (!before->moving && (d.moving || changed)) {
                 WorldRendererMarkTiles(layer, layer.dirty, before->tiles);
             }
-            if (same && !d.moving && (before->moving || before->look != p.look)) {
+            if (!d.moving && (before->moving || changed)) {
                 WorldRendererMarkTiles(layer, layer.dirty, tiles);
             }
         }
@@ -1390,10 +1429,6 @@ void WorldRenderer::DrawLayer(const glm::mat4& worldToPixels, bool perspective, 
             s.movingTiles.emplace_back(static_cast<std::uint32_t>(i), tiles);
         } else {
             s.still.push_back(key);
-            for (int ty = tiles.y; ty < tiles.y + tiles.h; ++ty) {
-                std::uint32_t* row = layer.lastStill.data() + static_cast<std::ptrdiff_t>(ty) * layer.tilesX;
-                std::fill(row + tiles.x, row + tiles.x + tiles.w, static_cast<std::uint32_t>(i + 1));
-            }
         }
         // A draw kept from an earlier look leaves its renderer alone (its memory is far away): the mark is
         // handed back when the renderer is looked at again.
@@ -1415,6 +1450,20 @@ void WorldRenderer::DrawLayer(const glm::mat4& worldToPixels, bool perspective, 
     // Both lists hold a frame's draws by turns: room for one in each, so no later frame grows them.
     layer.next.reserve(layer.draws.size());
     // Where a moving draw lies under a later still one, drawing it over the kept picture would put it on top.
+    if (!s.movingTiles.empty()) {
+        layer.lastStill.assign(static_cast<std::size_t>(tileCount), 0);
+        for (std::size_t i = 0; i < layer.draws.size(); ++i) {
+            const LayerDraw& d = layer.draws[i];
+            if (d.moving) {
+                continue;
+            }
+            const SDL_Rect& tiles = d.tiles;
+            for (int ty = tiles.y; ty < tiles.y + tiles.h; ++ty) {
+                std::uint32_t* row = layer.lastStill.data() + static_cast<std::ptrdiff_t>(ty) * layer.tilesX;
+                std::fill(row + tiles.x, row + tiles.x + tiles.w, static_cast<std::uint32_t>(i + 1));
+            }
+        }
+    }
     for (const auto& [at, tiles] : s.movingTiles) {
         for (int ty = tiles.y; ty < tiles.y + tiles.h; ++ty) {
             const std::uint32_t* row = layer.lastStill.data() + static_cast<std::ptrdiff_t>(ty) * layer.tilesX;

@@ -92,7 +92,6 @@ private:
     static bool GatherChanged(const Gather& gather, glm::ivec2 screen);
     static void StartFullLook();
     static void KeepLook(const Gather& gather, glm::ivec2 screen, bool layered);
-    static void Reconsider(const Gather& gather, Renderable& renderable);
     static void Forget(Renderable& renderable);
     static void ListChanged(Renderable& renderable);
     static void DrawCamera(Camera& camera, int screenWidth, int screenHeight, bool layered);

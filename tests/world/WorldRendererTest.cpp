@@ -370,7 +370,7 @@ TEST_F(WorldRendererTest, TheWorldLayerPaintsWhatDrawingFromNothingDoes)
         const char* what;
         std::function<void(Scene&, Camera&)> change;
         WorldRenderer::LayerUse layered;  // what the kept picture should do with it
-        int moving;  // draws drawn over a copy of it: those that changed lately, or came
+        int moving;  // draws drawn over a copy of it: those that changed lately, or came (none when redrawn)
     };
     using Use = WorldRenderer::LayerUse;
     const std::vector<Step> steps{
@@ -396,13 +396,13 @@ TEST_F(WorldRendererTest, TheWorldLayerPaintsWhatDrawingFromNothingDoes)
              s.squares[20]->transform().SetLocalScale(glm::vec3(0.001f));
          }, Use::Patched, 8},
         {"the camera moves", [](Scene&, Camera& c) { c.transform().SetPosition({0.05f, 10.0f, 0.0f}); },
-         Use::Redrawn, 8},
+         Use::Redrawn, 0},
         {"most of the picture changes", [](Scene& s, Camera&) {
              for (MeshRenderer* r : s.squares) {
                  r->transform().SetPosition(r->transform().position() + glm::vec3(0.02f, 0.0f, 0.0f));
              }
              s.squares[0]->transform().SetLocalScale(glm::vec3(12.0f));
-         }, Use::Patched, 27},
+         }, Use::Patched, 24},
         {"everything settles", [](Scene&, Camera&) {
              for (int i = 0; i < 30; ++i) {
                  WorldRenderer::Render();
