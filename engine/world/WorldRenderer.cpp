@@ -51,6 +51,8 @@ constexpr float MOVING_DETAIL = 0.5f;
 constexpr float ROUGHER_FROM_PIXELS = 16.0f;
 // Draw indices carry the gathering thread in their top bit.
 constexpr std::uint32_t SHARE_BIT = 0x80000000u;
+// No prepared draw.
+constexpr std::uint32_t NO_DRAW = 0xFFFFFFFFu;
 
 // A renderer that passed culling, with what it draws; sorted through its key below.
 struct Prepared {
@@ -153,6 +155,8 @@ struct Layer {
     TileMarks mixed;
     // The latest still draw (its place in the order, plus one) that may touch each tile.
     std::vector<std::uint32_t> lastStill;
+    // Marks summed over the tiles above and to the left, so whether a draw's tiles take in one is one look-up.
+    std::vector<int> summed;
     int tilesX = 0;
     int tilesY = 0;
 };
@@ -202,14 +206,23 @@ struct MaterialSet {
         return true;
     }
 
-    bool Changed() const
+    static bool Differs(const MaterialLook& m)
     {
-        for (const MaterialLook& m : looks) {
-            if (m.material->color != m.color || m.material->texture() != m.texture || PathHash(*m.material) != m.path) {
-                return true;
+        return m.material->color != m.color || m.material->texture() != m.texture || PathHash(*m.material) != m.path;
+    }
+
+    bool Changed() const { return std::any_of(looks.begin(), looks.end(), Differs); }
+
+    // The materials that changed since taken, which are taken as they are now.
+    void TakeChanges(std::vector<const Material*>& changed)
+    {
+        changed.clear();
+        for (MaterialLook& m : looks) {
+            if (Differs(m)) {
+                changed.push_back(m.material);
+                m = {m.material, m.material->color, m.material->texture(), PathHash(*m.material)};
             }
         }
-        return false;
     }
 };
 
@@ -267,6 +280,8 @@ struct WorldRendererState {
     std::vector<SortKey> order;
     std::vector<SortKey> still;   // of the order: the draws of the kept picture
     std::vector<SortKey> moving;  // and those drawn over it
+    std::vector<SortKey> patched;  // the still draws reaching a tile patched this frame
+    std::vector<SortKey> mixing;   // the draws reaching a tile drawn whole over the copy
     std::vector<std::pair<std::uint32_t, SDL_Rect>> movingTiles;  // a moving draw's place in the order, its tiles
     std::vector<SDL_Rect> lastMovingTiles;   // the frame before's, and the screen's changed tiles
     std::vector<std::uint8_t> screenChanges;
@@ -282,8 +297,12 @@ struct WorldRendererState {
     std::vector<Renderable*> changed;   // renderers that moved or told of a change since the last look
     std::vector<LodGroup*> changedGroups;  // groups with such a member: looked at again whole
     std::vector<Transform*> moved;
+    std::vector<const Material*> changedMaterials;
     std::vector<SortKey> merged;
-    std::vector<Renderable*> relook;  // renderers a frame keeping the last look looks at again, split over threads
+    // Renderers a frame keeping the last look looks at again, per thread: those that drew on the thread that
+    // gathered their draw, which their new draw takes the place of.
+    std::array<std::vector<Renderable*>, 2> relook;
+    std::array<std::vector<std::uint32_t>, 2> reuse;
     std::vector<SortKey> fresh;       // their draws, in order
     std::uint64_t edits = 0;  // renderers registered, left, or changed in a way they tell
     std::uint64_t visiblePass = 0;  // the latest pass that looked at the renderers
@@ -731,7 +750,8 @@ struct WorldRenderer::Gather {
         ++share.culled;
     }
 
-    void Consider(Renderable* r, Share& share) const
+    // reuse: the place in the share's prepared draws to take (a draw of the renderer that was forgotten), or NO_DRAW.
+    void Consider(Renderable* r, Share& share, std::uint32_t reuse = NO_DRAW) const
     {
         const int layer = r->gameObject().layer;
         if (layer < 0 || layer >= 32 || (camera.cullingMask & (1u << layer)) == 0) {
@@ -790,15 +810,21 @@ struct WorldRenderer::Gather {
         if (looks) {
             p.look = Look(p, *r, depth);
         }
-        const auto index = static_cast<std::uint32_t>(share.prepared.size()) | (&share == &SharedWorldRenderer().shares[1] ? SHARE_BIT : 0);
+        const std::uint32_t at = reuse != NO_DRAW ? reuse : static_cast<std::uint32_t>(share.prepared.size());
+        const std::uint32_t index = at | (&share == &SharedWorldRenderer().shares[1] ? SHARE_BIT : 0);
         r->m_prepared = index;
         share.order.push_back({r->sortingOrder, depth, r->enableOrder(), index});
-        share.prepared.push_back(p);
+        if (reuse != NO_DRAW) {
+            share.prepared[reuse] = p;
+        } else {
+            share.prepared.push_back(p);
+        }
     }
 
     // Renderers lie all over memory, and looking at one is mostly waiting for it: the ones a few places ahead,
     // and their objects, are fetched meanwhile.
-    void ConsiderAll(std::span<Renderable* const> renderers, Share& share) const
+    // reuse: per renderer, the place Consider takes, or nothing for new places.
+    void ConsiderAll(std::span<Renderable* const> renderers, Share& share, const std::uint32_t* reuse = nullptr) const
     {
         constexpr std::size_t AHEAD = 8;
         const std::size_t n = renderers.size();
@@ -813,7 +839,7 @@ struct WorldRenderer::Gather {
                 __builtin_prefetch(pose);
                 __builtin_prefetch(pose + 64);
             }
-            Consider(renderers[i], share);
+            Consider(renderers[i], share, reuse ? reuse[i] : NO_DRAW);
         }
     }
 
@@ -889,13 +915,15 @@ void WorldRenderer::ListChanged(Renderable& r)
     }
 }
 
-// The renderer's draw in the kept look is void from now on; it is looked at again or is gone.
-void WorldRenderer::Forget(Renderable& r)
+// The renderer's draw in the kept look is void from now on; it is looked at again or is gone. Returns the draw's
+// index, free for the renderer's next draw (NO_DRAW when it had none).
+std::uint32_t WorldRenderer::Forget(Renderable& r)
 {
     WorldRendererState& s = SharedWorldRenderer();
     Kept& k = s.kept;
+    std::uint32_t freed = NO_DRAW;
     if (!k.valid) {
-        return;
+        return freed;
     }
     if (r.m_drawnPass == k.generation) {
         const std::size_t share = (r.m_prepared & SHARE_BIT) ? 1 : 0;
@@ -904,6 +932,7 @@ void WorldRenderer::Forget(Renderable& r)
             k.stale[share][at] = 1;
             --k.live;
             r.m_layerSlot = s.shares[share].prepared[at].layerSlot;
+            freed = r.m_prepared;
         }
         r.m_drawnPass = 0;
     }
@@ -911,6 +940,7 @@ void WorldRenderer::Forget(Renderable& r)
         --k.culled;
         r.m_culledPass = 0;
     }
+    return freed;
 }
 
 void WorldRenderer::StartFullLook()
@@ -974,9 +1004,27 @@ bool WorldRenderer::GatherChanged(const Gather& gather, glm::ivec2 screen)
     Kept& k = s.kept;
     if (!k.valid || k.expired || k.camera != &gather.camera || k.worldToPixels != gather.worldToPixels ||
         k.cullingMask != gather.camera.cullingMask || k.screen != screen || k.detail != gather.detail ||
-        k.edits != s.globalEdits || k.meshes != Mesh::changeCount() || k.settings.size() != s.untold.size() ||
-        k.materials.Changed()) {
+        k.edits != s.globalEdits || k.meshes != Mesh::changeCount() || k.settings.size() != s.untold.size()) {
         return false;
+    }
+    // A colour or texture changed in place: the draws with that material are looked at again (one out of view
+    // or too small shows no colour).
+    k.materials.TakeChanges(s.changedMaterials);
+    if (!s.changedMaterials.empty()) {
+        const auto& changed = s.changedMaterials;
+        for (const SortKey& key : s.order) {
+            if (IsStale(s, key.index)) {
+                continue;
+            }
+            const Prepared& p = At(s, key.index);
+            bool uses = false;
+            ForEachMaterial(p, [&changed, &uses](const Material* m) {
+                uses = uses || std::find(changed.begin(), changed.end(), m) != changed.end();
+            });
+            if (uses) {
+                ListChanged(*p.renderer);
+            }
+        }
     }
     for (std::size_t i = 0; i < s.untold.size(); ++i) {
         const std::uint64_t mix = s.untold[i]->SettingsMix();
@@ -998,19 +1046,24 @@ bool WorldRenderer::GatherChanged(const Gather& gather, glm::ivec2 screen)
         return false;
     }
     s.generation = k.generation;
-    std::size_t preparedBefore[2];
     for (std::size_t i = 0; i < 2; ++i) {
         s.shares[i].order.clear();
         s.shares[i].culled = 0;
-        preparedBefore[i] = s.shares[i].prepared.size();
     }
     // The draws to look at again are forgotten here, then looked at on both threads.
-    s.relook.clear();
+    for (std::size_t i = 0; i < 2; ++i) {
+        s.relook[i].clear();
+        s.reuse[i].clear();
+    }
     auto relook = [&s](Renderable& r) {
-        Forget(r);
-        if (r.m_slot >= 0) {
-            s.relook.push_back(&r);
+        const std::uint32_t freed = Forget(r);
+        if (r.m_slot < 0) {
+            return;
         }
+        const std::size_t half = freed != NO_DRAW ? ((freed & SHARE_BIT) ? 1 : 0)
+                                                  : (s.relook[0].size() <= s.relook[1].size() ? 0 : 1);
+        s.relook[half].push_back(&r);
+        s.reuse[half].push_back(freed != NO_DRAW ? freed & ~SHARE_BIT : NO_DRAW);
     };
     // A group that showed and still shows has its changed members looked at again; one that comes into view
     // or leaves it, all of them.
@@ -1053,24 +1106,22 @@ bool WorldRenderer::GatherChanged(const Gather& gather, glm::ivec2 screen)
     // Below this many, handing half to the other thread costs more than it saves.
     constexpr std::size_t SPLIT_RELOOK = 64;
     const auto relookHalf = [](void* context, int half) {
-        const Gather& g = *static_cast<const Gather*>(context);
         WorldRendererState& st = SharedWorldRenderer();
-        const std::size_t n = st.relook.size();
-        const std::size_t from = half == 0 ? 0 : n / 2;
-        const std::size_t to = half == 0 ? n / 2 : n;
-        Share& own = st.shares[static_cast<std::size_t>(half)];
-        g.ConsiderAll(std::span<Renderable* const>(st.relook).subspan(from, to - from), own);
+        const auto h = static_cast<std::size_t>(half);
+        Share& own = st.shares[h];
+        static_cast<const Gather*>(context)->ConsiderAll(st.relook[h], own, st.reuse[h].data());
         std::sort(own.order.begin(), own.order.end(), DrawsBefore);
     };
-    if (s.relook.size() >= SPLIT_RELOOK) {
+    const std::size_t relooked = s.relook[0].size() + s.relook[1].size();
+    if (relooked >= SPLIT_RELOOK) {
         s.softRaster.Run(relookHalf, const_cast<Gather*>(&gather));
     } else {
-        gather.ConsiderAll(s.relook, s.shares[0]);
-        std::sort(s.shares[0].order.begin(), s.shares[0].order.end(), DrawsBefore);
+        relookHalf(const_cast<Gather*>(&gather), 0);
+        relookHalf(const_cast<Gather*>(&gather), 1);
     }
     for (std::size_t i = 0; i < 2; ++i) {
         k.culled += s.shares[i].culled;
-        k.live += s.shares[i].prepared.size() - preparedBefore[i];
+        k.live += s.shares[i].order.size();
         k.stale[i].resize(s.shares[i].prepared.size(), 0);
     }
     s.fresh.resize(s.shares[0].order.size() + s.shares[1].order.size());
@@ -1089,9 +1140,13 @@ bool WorldRenderer::GatherChanged(const Gather& gather, glm::ivec2 screen)
         s.merged.push_back(key);
     }
     s.merged.insert(s.merged.end(), fresh, s.fresh.cend());
+    // Places taken again are live once more.
+    for (const SortKey& key : s.fresh) {
+        k.stale[(key.index & SHARE_BIT) ? 1 : 0][key.index & ~SHARE_BIT] = 0;
+    }
     s.order.swap(s.merged);
     s.stats.culled += k.culled;
-    s.stats.looked += static_cast<int>(s.relook.size());
+    s.stats.looked += static_cast<int>(relooked);
     k.reused = true;
     // New materials join the watched ones; the prepared lists only grow until the next full look.
     const std::size_t prepared = s.shares[0].prepared.size() + s.shares[1].prepared.size();
@@ -1197,6 +1252,7 @@ struct BandJob {
     const std::vector<SortKey>* draws;
     const TileMarks* marks;  // the tiles a patch draws in
     SDL_Surface* copyTo;     // the layer's rows go there afterwards
+    const std::vector<SortKey>* marked = nullptr;  // over the copy: the draws reaching a tile drawn whole
 };
 
 void DrawWhole(const BandJob& job, int band, const std::vector<SortKey>& draws)
@@ -1277,7 +1333,7 @@ void DrawBandJob(void* context, int band)
     case BandPass::Over:
         s.softRaster.CopyRowsToCopy(clip.y, clip.y + clip.h);
         DrawWhole(job, band, *job.draws);
-        DrawMarked(job, band, s.order, *job.marks);
+        DrawMarked(job, band, *job.marked, *job.marks);
         break;
     }
     if (job.copyTo) {
@@ -1304,6 +1360,41 @@ void LoadTextures(const WorldRendererState& s, const std::vector<SortKey>& draws
     TextureLoads load;
     for (const SortKey& key : draws) {
         ForEachMaterial(At(s, key.index), load);
+    }
+}
+
+// The draws of this frame's order (still ones alone, or all) whose tiles take in a marked one, in order: a
+// patch or the tiles drawn whole over the copy pass over the rest of the board at one look-up a draw.
+void DrawsReaching(WorldRendererState& s, const TileMarks& marks, bool stillOnly, std::vector<SortKey>& out)
+{
+    out.clear();
+    Layer& layer = s.layer;
+    if (marks.count == 0) {
+        return;
+    }
+    const auto w = static_cast<std::size_t>(layer.tilesX) + 1;
+    layer.summed.assign(w * (static_cast<std::size_t>(layer.tilesY) + 1), 0);
+    for (std::size_t ty = 0; ty < static_cast<std::size_t>(layer.tilesY); ++ty) {
+        const std::uint8_t* row = marks.marks.data() + ty * (w - 1);
+        int run = 0;
+        for (std::size_t tx = 0; tx + 1 < w; ++tx) {
+            run += row[tx];
+            layer.summed[(ty + 1) * w + tx + 1] = layer.summed[ty * w + tx + 1] + run;
+        }
+    }
+    const int* sum = layer.summed.data();
+    for (std::size_t i = 0; i < layer.draws.size(); ++i) {
+        const LayerDraw& d = layer.draws[i];
+        if ((stillOnly && d.moving) || d.tiles.w <= 0 || d.tiles.h <= 0) {
+            continue;
+        }
+        const auto x0 = static_cast<std::size_t>(d.tiles.x);
+        const auto y0 = static_cast<std::size_t>(d.tiles.y);
+        const std::size_t x1 = x0 + static_cast<std::size_t>(d.tiles.w);
+        const std::size_t y1 = y0 + static_cast<std::size_t>(d.tiles.h);
+        if (sum[y1 * w + x1] - sum[y0 * w + x1] - sum[y1 * w + x0] + sum[y0 * w + x0] > 0) {
+            out.push_back(s.order[i]);
+        }
     }
 }
 
@@ -1493,11 +1584,10 @@ void WorldRenderer::DrawLayer(const glm::mat4& worldToPixels, bool perspective, 
         s.stats.drawn += static_cast<int>(s.still.size());
         s.stats.patchedTiles = layer.dirty.count;
         s.stats.layer = layer.dirty.count > 0 ? LayerUse::Patched : LayerUse::Kept;
-        if (layer.dirty.count > 0 || layer.mixed.count > 0) {
-            LoadTextures(s, s.still);
-        }
+        DrawsReaching(s, layer.dirty, true, s.patched);
+        LoadTextures(s, s.patched);
         if (layer.dirty.count > 0 || copyTo) {
-            BandJob job{worldToPixels, perspective, true, background, BandPass::Marked, &s.still, &layer.dirty, copyTo};
+            BandJob job{worldToPixels, perspective, true, background, BandPass::Marked, &s.patched, &layer.dirty, copyTo};
             s.softRaster.ForEachBand(&DrawBandJob, &job, layer.dirty.count > 0 ? PatchSplitRow(layer, layer.dirty) : -1);
         }
     }
@@ -1506,7 +1596,10 @@ void WorldRenderer::DrawLayer(const glm::mat4& worldToPixels, bool perspective, 
     }
     s.stats.moving = static_cast<int>(s.moving.size());
     s.stats.mixedTiles = layer.mixed.count;
-    BandJob job{worldToPixels, perspective, false, background, BandPass::Over, &s.moving, &layer.mixed, nullptr};
+    DrawsReaching(s, layer.mixed, false, s.mixing);
+    LoadTextures(s, s.mixing);
+    BandJob job{worldToPixels, perspective, false, background, BandPass::Over, &s.moving, &layer.mixed, nullptr,
+                &s.mixing};
     s.softRaster.ForEachBand(&DrawBandJob, &job, SplitRow(s, s.moving, clip));
 }
 

@@ -92,7 +92,7 @@ private:
     static bool GatherChanged(const Gather& gather, glm::ivec2 screen);
     static void StartFullLook();
     static void KeepLook(const Gather& gather, glm::ivec2 screen, bool layered);
-    static void Forget(Renderable& renderable);
+    static std::uint32_t Forget(Renderable& renderable);
     static void ListChanged(Renderable& renderable);
     static void DrawCamera(Camera& camera, int screenWidth, int screenHeight, bool layered);
     static void DrawInBands(const glm::mat4& worldToPixels, bool perspective, const SDL_Rect& clip, bool clear,

@@ -1,6 +1,8 @@
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <SDL2/SDL.h>
@@ -594,7 +596,7 @@ TEST_F(WorldRendererTest, ACrawlFrameLooksOnlyAtWhatChangedAndDrawsEveryChange)
              s.squares.erase(s.squares.begin() + 10);
          },
          false},
-        {"a colour changes in place", [](Scene& s, Camera&) { s.squares[8]->sharedMaterial()->color = RED; }, true},
+        {"a colour changes in place", [](Scene& s, Camera&) { s.squares[8]->sharedMaterial()->color = RED; }, false},
         {"a square goes under its neighbours", [](Scene& s, Camera&) { s.squares[14]->sortingOrder = -1; }, true},
         {"a mesh changes its vertices",
          [](Scene& s, Camera&) { MeshBuilder().AddDisc(0.6f, 7).BuildInto(*s.changing); }, true},
@@ -626,6 +628,90 @@ TEST_F(WorldRendererTest, ACrawlFrameLooksOnlyAtWhatChangedAndDrawsEveryChange)
         EXPECT_EQ(kept.drawn, WorldRenderer::lastStats().drawn) << change.what;
         EXPECT_EQ(kept.culled, WorldRenderer::lastStats().culled) << change.what;
         WorldRenderer::SetWorldLayer(true);
+    }
+}
+
+void Shift(eng::Transform& t, const glm::vec3& by) { t.SetPosition(t.position() + by); }
+
+TEST_F(WorldRendererTest, EveryChangeReachesThePictureWhileTheCameraZoomsGlidesOrRests)
+{
+    // A square crawls every frame while the camera zooms, rests and glides, and every kind of change lands in
+    // each: a moving camera draws every draw into the world layer, the frames at rest after it take the crawler
+    // out again, and a change in place is pinned on the draws with that material. Played twice, with the world
+    // layer and without, every frame must come out the same.
+    struct Change {
+        const char* what;
+        std::function<void(Scene&)> make;
+    };
+    int edits = 0;  // of the mesh, in this pass
+    const std::vector<Change> changes{
+        {"a colour changes in place", [](Scene& s) { s.squares[8]->sharedMaterial()->color.x *= 0.7f; }},
+        {"a square takes another material",
+         [](Scene& s) { s.squares[5]->SetSharedMaterial(std::make_shared<Material>("other", GREEN)); }},
+        {"a square moves", [](Scene& s) { Shift(s.squares[3]->transform(), {0.1f, 0.0f, 0.05f}); }},
+        {"a square goes under its neighbours or back",
+         [](Scene& s) { s.squares[14]->sortingOrder = -1 - s.squares[14]->sortingOrder; }},
+        {"a mesh changes its vertices",
+         [&edits](Scene& s) {
+             MeshBuilder().AddDisc(0.3f + 0.05f * static_cast<float>(++edits % 5), 9).BuildInto(*s.changing);
+         }},
+        {"a square goes or comes back",
+         [](Scene& s) { s.squares[9]->gameObject().SetActive(!s.squares[9]->gameObject().activeSelf()); }},
+        {"the line widens", [](Scene& s) { s.line->startWidth += 0.05f; }},
+    };
+    struct Camerawork {
+        const char* what;
+        std::function<void(Camera&)> step;
+    };
+    const std::vector<Camerawork> camerawork{
+        {"zooming in", [](Camera& c) { c.orthographicSize -= 0.04f; }},
+        {"at rest", [](Camera&) {}},
+        {"gliding", [](Camera& c) { Shift(c.transform(), {0.03f, 0.0f, -0.02f}); }},
+        {"zooming out", [](Camera& c) { c.orthographicSize += 0.05f; }},
+    };
+    WorldRenderer::SetRaster(WorldRenderer::Raster::Software);
+    std::vector<std::vector<Uint32>> pictures[2];
+    int zoomMoving = -1;  // draws drawn over the copy while the camera moved
+    int restMoving = 0;   // and at rest
+    for (const bool layered : {true, false}) {
+        eng::World::Get().Reset();
+        m_camera = TopDownCamera({0.0f, 10.0f, 0.0f}, 5.0f);
+        m_camera->backgroundColor = BACKGROUND;
+        Scene scene;
+        Build(scene);
+        MeshRenderer* crawler = Square({-2.0f, 0.02f, -2.0f}, 0.6f, RED);
+        WorldRenderer::SetWorldLayer(layered);
+        edits = 0;
+        for (const Camerawork& work : camerawork) {
+            for (const Change& change : changes) {
+                for (int frame = 0; frame < 3; ++frame) {
+                    if (frame == 1) {
+                        change.make(scene);
+                    }
+                    work.step(*m_camera);
+                    Shift(crawler->transform(), {0.04f, 0.0f, 0.03f});
+                    WorldRenderer::Render();
+                    pictures[layered ? 0 : 1].push_back(ScreenPixels());
+                    if (layered && std::string_view(work.what) != "at rest") {
+                        zoomMoving = std::max(zoomMoving, WorldRenderer::lastStats().moving);
+                    } else if (layered) {
+                        restMoving = std::max(restMoving, WorldRenderer::lastStats().moving);
+                    }
+                }
+            }
+        }
+    }
+    WorldRenderer::SetWorldLayer(true);
+    EXPECT_EQ(zoomMoving, 0);
+    EXPECT_GT(restMoving, 0);
+    std::size_t k = 0;
+    for (const Camerawork& work : camerawork) {
+        for (const Change& change : changes) {
+            for (int frame = 0; frame < 3; ++frame, ++k) {
+                EXPECT_TRUE(pictures[0][k] == pictures[1][k])
+                    << work.what << ", " << change.what << ", frame " << frame;
+            }
+        }
     }
 }
 
