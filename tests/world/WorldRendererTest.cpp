@@ -120,6 +120,15 @@ protected:
         scene.line->startWidth = 0.2f;
     }
 
+    // A world of its own holding the scene above, under the first camera.
+    void Rebuild(Scene& scene)
+    {
+        eng::World::Get().Reset();
+        m_camera = TopDownCamera({0.0f, 10.0f, 0.0f}, 5.0f);
+        m_camera->backgroundColor = BACKGROUND;
+        Build(scene);
+    }
+
     // A softly shaded body of the given length over a translucent shadow, and a textured, tinted square at.
     static void BodyShadowAndTile(float bodyLength, const glm::vec3& tileAt)
     {
@@ -414,11 +423,8 @@ TEST_F(WorldRendererTest, TheWorldLayerPaintsWhatDrawingFromNothingDoes)
     WorldRenderer::SetRaster(WorldRenderer::Raster::Software);
     std::vector<std::vector<Uint32>> pictures[2];
     for (const bool layered : {true, false}) {
-        eng::World::Get().Reset();
-        m_camera = TopDownCamera({0.0f, 10.0f, 0.0f}, 5.0f);
-        m_camera->backgroundColor = BACKGROUND;
         Scene scene;
-        Build(scene);
+        Rebuild(scene);
         WorldRenderer::SetWorldLayer(layered);
         for (const Step& step : steps) {
             step.change(scene, *m_camera);
@@ -674,11 +680,8 @@ TEST_F(WorldRendererTest, EveryChangeReachesThePictureWhileTheCameraZoomsGlidesO
     int zoomMoving = -1;  // draws drawn over the copy while the camera moved
     int restMoving = 0;   // and at rest
     for (const bool layered : {true, false}) {
-        eng::World::Get().Reset();
-        m_camera = TopDownCamera({0.0f, 10.0f, 0.0f}, 5.0f);
-        m_camera->backgroundColor = BACKGROUND;
         Scene scene;
-        Build(scene);
+        Rebuild(scene);
         MeshRenderer* crawler = Square({-2.0f, 0.02f, -2.0f}, 0.6f, RED);
         WorldRenderer::SetWorldLayer(layered);
         edits = 0;
