@@ -1,5 +1,6 @@
 #include "Camera/AnimatorCullingByCamera.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -17,8 +18,9 @@ ENG_REGISTER_COMPONENT(AnimatorCullingByCamera)
 namespace {
 
 // Every part asks about the same camera in a frame; its planes are worked out once a frame, and again only
-// when it moves or zooms within the frame.
-const eng::Frustum::Planes& PlanesOf(const eng::Camera& camera)
+// when it moves or zooms within the frame. The generation tells each part whether they are the ones it last
+// tested against.
+const eng::Frustum::Planes& PlanesOf(const eng::Camera& camera, std::uint64_t& generation)
 {
     struct Key {
         const eng::Camera* camera = nullptr;
@@ -33,6 +35,7 @@ const eng::Frustum::Planes& PlanesOf(const eng::Camera& camera)
     };
     static Key cached;
     static eng::Frustum::Planes planes{};
+    static std::uint64_t made = 0;
     const Key now{&camera,
                   eng::Time::frameCount(),
                   camera.transform().version(),
@@ -42,9 +45,15 @@ const eng::Frustum::Planes& PlanesOf(const eng::Camera& camera)
                   camera.nearClipPlane,
                   camera.farClipPlane};
     if (!(now == cached)) {
+        const eng::Frustum::Planes fresh = eng::Frustum::CalculateFrustumPlanes(camera);
+        const bool same = std::equal(fresh.begin(), fresh.end(), planes.begin(), [](const auto& a, const auto& b) {
+            return a.normal == b.normal && a.distance == b.distance;
+        });
         cached = now;
-        planes = eng::Frustum::CalculateFrustumPlanes(camera);
+        planes = fresh;
+        made += same ? 0 : 1;
     }
+    generation = made;
     return planes;
 }
 
@@ -91,7 +100,16 @@ bool AnimatorCullingByCamera::IsObjectInCameraView() const
     if (const eng::Renderable* renderer = _targetRenderer.Get()) {
         eng::Bounds box = renderer->bounds();
         box.Expand(cullingOffset);
-        return eng::Frustum::TestPlanesAABB(PlanesOf(*camera), box);
+        std::uint64_t generation = 0;
+        const eng::Frustum::Planes& planes = PlanesOf(*camera, generation);
+        // A resting head under a still camera: the answer of the last frame.
+        if (m_tested.known && m_tested.planes == generation && m_tested.box.center == box.center &&
+            m_tested.box.extents == box.extents) {
+            return m_tested.inView;
+        }
+        const bool inView = eng::Frustum::TestPlanesAABB(planes, box);
+        m_tested = {box, generation, inView, true};
+        return inView;
     }
     const glm::vec3 v = camera->WorldToViewportPoint(transform().position());
     const float offset = cullingOffset;

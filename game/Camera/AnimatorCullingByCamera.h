@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "engine/core/ComponentRegistry.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
+#include "engine/world/Bounds.h"
 
 namespace eng {
 class Animator;
@@ -55,4 +57,12 @@ private:
     bool m_allowed = false;
     // Each eye's scale as authored: what switching the animation back on restores.
     std::vector<glm::vec3> m_eyeScales;
+    // The last box tested against the camera, and the answer.
+    struct Tested {
+        eng::Bounds box;
+        std::uint64_t planes = 0;
+        bool inView = false;
+        bool known = false;
+    };
+    mutable Tested m_tested;
 };

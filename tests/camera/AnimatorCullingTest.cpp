@@ -96,6 +96,35 @@ TEST_F(AnimatorCullingTest, VisiblePartsAnimateAndAPartLeavingTheViewStopsAndHid
     EXPECT_EQ(leaving.eyes[1]->transform().localScale(), glm::vec3(0.8f)) << "the eyes come back as authored";
 }
 
+// A resting part keeps its last answer while nothing moves: a camera that pans or zooms must still reach it.
+TEST_F(AnimatorCullingTest, ARestingPartFollowsACameraThatPansOrZooms)
+{
+    struct Case {
+        const char* name;
+        void (*move)(eng::GameObject& camera);
+        bool inViewAfter;
+    };
+    const Case cases[] = {
+        {"nothing moves", [](eng::GameObject&) {}, true},
+        {"the camera pans away", [](eng::GameObject& c) { c.transform().SetPosition({40.0f, 40.0f, 0.0f}); }, false},
+        {"the camera zooms in past it",
+         [](eng::GameObject& c) { c.GetComponent<eng::Camera>()->orthographicSize = 2.0f; }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_camera->transform().SetPosition({0.0f, 40.0f, 0.0f});
+        m_camera->GetComponent<eng::Camera>()->orthographicSize = 10.0f;
+        Part part = MakePart({0.0f, 0.5f, 6.0f});
+        Step();
+        Step();
+        ASSERT_TRUE(part.culler->IsInView());
+        c.move(*m_camera);
+        Step();
+        EXPECT_EQ(part.culler->IsInView(), c.inViewAfter);
+        eng::GameObject::DestroyImmediate(&part.culler->gameObject());
+    }
+}
+
 TEST_F(AnimatorCullingTest, AtMostFifteenAnimateAndTheChoiceHoldsWhileTheViewDoesNotChange)
 {
     std::vector<Part> parts;
