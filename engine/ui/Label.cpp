@@ -22,6 +22,18 @@ namespace {
 
 int PixelSize(float units, float scale) { return std::max(1, static_cast<int>(std::lround(units * scale))); }
 
+bool g_composite = true;
+
+// The eight directions an outline's copies lie in, in the order they are drawn.
+constexpr glm::vec2 OUTLINE_DIRS[8] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+
+// A layer of the composited picture: the text's coverage at a pixel offset, in one colour (straight alpha).
+struct Layer {
+    glm::ivec2 offset{0};
+    glm::vec4 colour{1.0f};
+    bool textColours = false;  // the runs' own colours where they bring them
+};
+
 std::optional<Label::Effect> ReadEffect(const nlohmann::json& s, const char* key, const char* offsetKey,
                                         glm::vec2 defaultOffset)
 {
@@ -54,6 +66,8 @@ void Label::Load(const nlohmann::json& s)
     m_shadow = ReadEffect(s, "shadow", "offset", {1.0f, -1.0f});
     m_language = UIJson::String(s, "language", m_language);
 }
+
+void Label::SetCompositedEffects(bool enabled) { g_composite = enabled; }
 
 void Label::SetLanguage(std::string_view code)
 {
@@ -172,8 +186,11 @@ Label::Key Label::CurrentKey(const UIRect& rect, float scale) const
 bool Label::MeshOutOfDate(float /*canvasScale*/) const
 {
     return m_generation != TextAtlas::Generation() || !m_key || (m_rasterPending && Renderer::IsReady()) ||
-           (m_language.empty() && m_key->fontVersion != FontLibrary::Version());
+           (m_language.empty() && m_key->fontVersion != FontLibrary::Version()) ||
+           (m_picture && TextColour() != m_pictureColour) || m_compositeSetting != g_composite;
 }
+
+glm::vec3 Label::TextColour() const { return glm::vec3(color() * tint()); }
 
 void Label::EnsureLayout(const UIRect& rect, float scale)
 {
@@ -297,16 +314,158 @@ void Label::AddQuads(UIMesh& mesh, const UIRect& rect, float scale, glm::vec2 of
     }
 }
 
+bool Label::Composite(float scale)
+{
+    const glm::vec3 colour = TextColour();
+    if (m_picture && m_pictureLayout == m_layoutCount && m_pictureColour == colour && m_pictureScale == scale &&
+        m_pictureOutline == m_outline && m_pictureShadow == m_shadow && m_pictureGeneration == FontLibrary::Version()) {
+        return true;
+    }
+    m_picture.reset();
+    if (m_layout.runs.empty() || !Renderer::IsReady()) {
+        return false;
+    }
+    // Drawn bottom first, as the copies were: the shadow, the outline's eight, the text.
+    std::vector<Layer> layers;
+    auto pixels = [scale](glm::vec2 units) {
+        // Canvas y grows upwards, picture rows downwards.
+        return glm::ivec2(static_cast<int>(std::lround(units.x * scale)), static_cast<int>(std::lround(-units.y * scale)));
+    };
+    if (m_shadow) {
+        layers.push_back({pixels(m_shadow->offset), m_shadow->colour, false});
+    }
+    if (m_outline) {
+        for (const glm::vec2 dir : OUTLINE_DIRS) {
+            layers.push_back({pixels(dir * m_outline->offset), m_outline->colour, false});
+        }
+    }
+    layers.push_back({{0, 0}, glm::vec4(colour, 1.0f), true});
+
+    // Each run's coverage and where it lies from the block's top-left pixel.
+    struct Placed {
+        SurfacePtr pixels;
+        glm::ivec2 at{0};
+        glm::vec4 colour{1.0f};
+        bool explicitColour = false;
+    };
+    std::vector<Placed> placed;
+    const float alignX = AnchorFactor(m_alignment).x;
+    glm::ivec2 lo{0}, hi{0};
+    bool any = false;
+    for (const TextLine& line : m_layout.lines) {
+        const float left = (m_layout.width - line.width) * alignX;
+        for (int i = line.firstRun; i < line.firstRun + line.runCount; ++i) {
+            const TextRun& run = m_layout.runs[static_cast<std::size_t>(i)];
+            const TextRaster& r = m_rasters[static_cast<std::size_t>(i)];
+            if (!r.texture) {
+                continue;
+            }
+            SurfacePtr glyphs = TextAtlas::Rasterise(run.face, m_bold, m_layout.pixelSize, run.script, run.text);
+            if (!glyphs) {
+                return false;
+            }
+            SDL_Surface* rgba = glyphs.get();
+            SurfacePtr converted;
+            if (rgba->format->format != SDL_PIXELFORMAT_ARGB8888) {
+                converted.reset(SDL_ConvertSurfaceFormat(rgba, SDL_PIXELFORMAT_ARGB8888, 0));
+                if (!converted) {
+                    return false;
+                }
+                glyphs = std::move(converted);
+            }
+            const glm::ivec2 at(static_cast<int>(std::lround(left + run.x)),
+                                static_cast<int>(std::lround(line.baseline - static_cast<float>(r.ascent))));
+            const glm::ivec2 size(glyphs->w, glyphs->h);
+            for (const Layer& layer : layers) {
+                const glm::ivec2 a = at + layer.offset;
+                lo = any ? glm::min(lo, a) : a;
+                hi = any ? glm::max(hi, a + size) : a + size;
+                any = true;
+            }
+            placed.push_back({std::move(glyphs), at, run.colour, run.explicitColour});
+        }
+    }
+    if (!any) {
+        return false;
+    }
+    // A transparent pixel round the picture, so a stretched draw filters towards nothing.
+    constexpr int PAD = 1;
+    lo -= PAD;
+    hi += PAD;
+    const int w = hi.x - lo.x;
+    const int h = hi.y - lo.y;
+    // Premultiplied colour and alpha per pixel, blended layer over layer.
+    std::vector<glm::vec4> sum(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), glm::vec4(0.0f));
+    for (const Layer& layer : layers) {
+        for (const Placed& p : placed) {
+            const glm::vec4 c = layer.textColours && p.explicitColour ? p.colour : layer.colour;
+            const glm::ivec2 at = p.at + layer.offset - lo;
+            const SDL_Surface* g = p.pixels.get();
+            for (int y = 0; y < g->h; ++y) {
+                const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(g->pixels) + y * g->pitch);
+                glm::vec4* out = &sum[static_cast<std::size_t>(at.y + y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(at.x)];
+                for (int x = 0; x < g->w; ++x) {
+                    const float a = static_cast<float>(row[x] >> 24) / 255.0f * c.w;
+                    if (a > 0.0f) {
+                        out[x] = glm::vec4(glm::vec3(c) * a, a) + out[x] * (1.0f - a);
+                    }
+                }
+            }
+        }
+    }
+    const SurfacePtr picture(SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!picture) {
+        return false;
+    }
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(picture->pixels) + y * picture->pitch);
+        for (int x = 0; x < w; ++x) {
+            const glm::vec4 p = sum[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+            auto channel = [](float v) { return static_cast<Uint32>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+            const Uint32 a = channel(p.w);
+            // Straight colour; a clear pixel keeps white, as the atlas does, so filtering leans towards nothing.
+            const glm::vec3 c = a > 0 ? glm::vec3(p) / p.w : glm::vec3(1.0f);
+            row[x] = a << 24 | channel(c.x) << 16 | channel(c.y) << 8 | channel(c.z);
+        }
+    }
+    m_picture = Texture::FromSurface(picture.get(), "label " + name(), true);
+    if (!m_picture) {
+        return false;
+    }
+    m_pictureOrigin = lo;
+    m_pictureColour = colour;
+    m_pictureLayout = m_layoutCount;
+    m_pictureScale = scale;
+    m_pictureOutline = m_outline;
+    m_pictureShadow = m_shadow;
+    m_pictureGeneration = FontLibrary::Version();
+    return true;
+}
+
 void Label::PopulateMesh(UIMesh& mesh, const UIRect& rect, float scale)
 {
     EnsureLayout(rect, scale);
+    m_compositeSetting = g_composite;
+    if (g_composite && (m_shadow || m_outline) && Composite(scale)) {
+        const glm::vec2 align = AnchorFactor(m_alignment);
+        const float left = rect.x + (rect.width - m_layout.width / scale) * align.x;
+        const float top = rect.yMax() - (rect.height - m_layout.height / scale) * align.y;
+        const float w = static_cast<float>(m_picture->Width()) / scale;
+        const float h = static_cast<float>(m_picture->Height()) / scale;
+        const float x = left + static_cast<float>(m_pictureOrigin.x) / scale;
+        const float yTop = top - static_cast<float>(m_pictureOrigin.y) / scale;
+        mesh.UseTexture(m_picture.get(), true);
+        // Its colours are in the picture; only the alpha applies.
+        mesh.AddQuad(UIRect{x, yTop - h, w, h}, {0.0f, 0.0f, 1.0f, 1.0f}, glm::vec4(1.0f), 0.0f);
+        return;
+    }
+    m_picture.reset();
     if (m_shadow) {
         AddQuads(mesh, rect, scale, m_shadow->offset, m_shadow->colour);
     }
     if (m_outline) {
         const glm::vec2 d = m_outline->offset;
-        static constexpr glm::vec2 DIRS[8] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
-        for (const glm::vec2 dir : DIRS) {
+        for (const glm::vec2 dir : OUTLINE_DIRS) {
             AddQuads(mesh, rect, scale, dir * d, m_outline->colour);
         }
     }

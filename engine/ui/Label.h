@@ -1,11 +1,13 @@
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
 #include "engine/core/ComponentRegistry.h"
@@ -16,11 +18,16 @@
 
 namespace eng {
 
+class Texture;
+
 // Text in the element's rectangle: a font size in canvas units, one of nine alignments, wrapping at the
 // rectangle's width, explicit line breaks ('\n'), line spacing, <color=#RRGGBB[AA]>...</color> spans, an
 // optional best fit (the largest size from minSize to maxSize that fits the rectangle), an optional
 // outline or shadow. The face follows FontLibrary's language. Text is laid out and rasterised only when
-// the text, size, style, wrap width, canvas scale or face change; colour and alpha cost nothing.
+// the text, size, style, wrap width, canvas scale or face change; alpha costs nothing. A label with an
+// outline or a shadow is composited once into a picture of its own (shadow, the eight outline copies, the
+// text), made again when its text, effects or colour change, and drawn as one quad: the copies drawn one by
+// one cost a blend each, every frame. Its alpha fades the picture as a whole.
 // Prefab settings: text, fontSize, color, alignment, wrap, lineSpacing, richText, bold, bestFit, minSize,
 // maxSize, language, outline {color, distance}, shadow {color, offset [x, y]}, plus the Graphic ones.
 class Label : public Graphic {
@@ -30,6 +37,7 @@ public:
     struct Effect {
         glm::vec4 colour{0.0f, 0.0f, 0.0f, 0.5f};
         glm::vec2 offset{1.0f, -1.0f};  // canvas units; for an outline, the distance on each axis
+        bool operator==(const Effect&) const = default;
     };
 
     void Load(const nlohmann::json& settings) override;
@@ -66,6 +74,10 @@ public:
     glm::vec2 PreferredSize();
     // How many times the text was laid out (tests: unchanged labels are not).
     unsigned layoutCount() const { return m_layoutCount; }
+    // Off, outlines and shadows are drawn as copies of the text again: the picture the composited one is held to.
+    static void SetCompositedEffects(bool enabled);
+    // Whether the label is drawn from its composited picture (laid out and drawn at least once).
+    bool composited() const { return m_picture != nullptr; }
 
 protected:
     void PopulateMesh(UIMesh& mesh, const UIRect& rect, float canvasScale) override;
@@ -97,6 +109,10 @@ private:
     void Rasterise();
     void AddQuads(UIMesh& mesh, const UIRect& rect, float scale, glm::vec2 offset,
                   const std::optional<glm::vec4>& colour) const;
+    // The text's colour as drawn (alpha aside): the composited picture holds it.
+    glm::vec3 TextColour() const;
+    // The composited picture for the current layout, made when out of date; false when it cannot be.
+    bool Composite(float scale);
 
     std::string m_text;
     float m_fontSize = 32.0f;
@@ -119,6 +135,17 @@ private:
     bool m_rasterPending = false;  // laid out before there was a renderer to rasterise with
     float m_shownSize = 0.0f;
     unsigned m_layoutCount = 0;
+
+    // The composited picture: what it was made from, and where its top-left pixel lies from the block's.
+    std::shared_ptr<Texture> m_picture;
+    glm::ivec2 m_pictureOrigin{0};
+    glm::vec3 m_pictureColour{-1.0f};
+    unsigned m_pictureLayout = 0;
+    unsigned m_pictureGeneration = 0;
+    float m_pictureScale = 0.0f;
+    std::optional<Effect> m_pictureOutline;
+    std::optional<Effect> m_pictureShadow;
+    bool m_compositeSetting = true;
 };
 
 }  // namespace eng

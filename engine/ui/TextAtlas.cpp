@@ -126,26 +126,13 @@ const TextRaster* TextAtlas::Get(int face, bool bold, int pixelSize, std::string
     if (const auto it = s.runs.find(key); it != s.runs.end()) {
         return &it->second;
     }
-    TTF_Font* font = FontLibrary::Font(face, bold, pixelSize);
-    if (!font) {
-        return nullptr;
-    }
-    if (!script.empty() && FontLibrary::Shaping()) {
-        TTF_SetFontScriptName(font, std::string(script).c_str());
-        TTF_SetFontDirection(font, TTF_DIRECTION_LTR);
-    }
-    const std::string run(text);
-    const SurfacePtr glyphs(TTF_RenderUTF8_Blended(font, run.c_str(), SDL_Color{255, 255, 255, 255}));
+    const SurfacePtr glyphs = Rasterise(face, bold, pixelSize, script, text);
     if (!glyphs) {
-        if (!s.failureReported) {
-            spdlog::error("Text could not be rasterised: {}", TTF_GetError());
-            s.failureReported = true;
-        }
         return nullptr;
     }
     ++s.rasterCount;
     TextRaster raster;
-    raster.ascent = TTF_FontAscent(font);
+    raster.ascent = TTF_FontAscent(FontLibrary::Font(face, bold, pixelSize));
     const int w = glyphs->w + 2 * PAD;
     const int h = glyphs->h + 2 * PAD;
     if (w > PAGE_SIZE || h > PAGE_SIZE) {
@@ -195,6 +182,26 @@ const TextRaster* TextAtlas::Get(int face, bool bold, int pixelSize, std::string
     raster.texture = page.texture.get();
     raster.rect = dest;
     return &s.runs.emplace(std::move(key), raster).first->second;
+}
+
+SurfacePtr TextAtlas::Rasterise(int face, bool bold, int pixelSize, std::string_view script, std::string_view text)
+{
+    State& s = S();
+    TTF_Font* font = text.empty() ? nullptr : FontLibrary::Font(face, bold, pixelSize);
+    if (!font) {
+        return nullptr;
+    }
+    if (!script.empty() && FontLibrary::Shaping()) {
+        TTF_SetFontScriptName(font, std::string(script).c_str());
+        TTF_SetFontDirection(font, TTF_DIRECTION_LTR);
+    }
+    const std::string run(text);
+    SurfacePtr glyphs(TTF_RenderUTF8_Blended(font, run.c_str(), SDL_Color{255, 255, 255, 255}));
+    if (!glyphs && !s.failureReported) {
+        spdlog::error("Text could not be rasterised: {}", TTF_GetError());
+        s.failureReported = true;
+    }
+    return glyphs;
 }
 
 void TextAtlas::Validate()

@@ -5,6 +5,8 @@
 
 #include <SDL2/SDL_rect.h>
 
+#include "engine/render/SurfacePtr.h"
+
 namespace eng {
 
 class Texture;
@@ -28,6 +30,8 @@ public:
     // The raster of `text` in a face at a pixel size, made on first request; null when it cannot be made
     // (no renderer, no font, empty text). The pointer stays valid while Generation() is unchanged.
     static const TextRaster* Get(int face, bool bold, int pixelSize, std::string_view script, std::string_view text);
+    // The pixels of such a raster (white, coverage in alpha), made again without keeping them; null as above.
+    static SurfacePtr Rasterise(int face, bool bold, int pixelSize, std::string_view script, std::string_view text);
     // Once per frame before drawing: frees pages dropped last frame, starts over if the renderer changed.
     static void Validate();
     static unsigned Generation();

@@ -391,6 +391,91 @@ TEST_F(UIRenderTest, CanvasesUnderAFullScreenCoverAreNotBuiltAndTheRestDrawInOrd
     }
 }
 
+TEST_F(UIRenderTest, AnOutlinedLabelDrawsAsItsCopiesWithinARoundingStep)
+{
+    // A label with an outline and a shadow is drawn from one picture composited once; drawn as its copies it must
+    // look the same over a busy background. Not to the bit: each copy's blend rounds on its own, and a picture
+    // blended once rounds once, so soft edges (most where several copies' edges overlap) come out up to five steps
+    // apart; hardly any pixel more than two, and at least two in five exact. At scales where the outline's distance
+    // is no whole number of pixels, a copy drawn on its own could land a pixel either way (by where the label sat on
+    // the screen); in the picture it lies at the rounded distance, so only whole-pixel scales are compared.
+    auto* scaler = m_canvas->gameObject().AddComponent<eng::CanvasScaler>();
+    auto gradient = [](int x, int y) {
+        return SDL_Color{static_cast<Uint8>(x * 9), static_cast<Uint8>(y * 13), static_cast<Uint8>(x * y), 255};
+    };
+    Image& background = Box(m_canvas->transform(), "Background", {400, 400}, {0, 0}, glm::vec4(1.0f));
+    background.SetSprite(PaintedSprite(24, 20, gradient));
+    RectTransform& rt = MakeElement(m_canvas->transform(), "Praise", {190, 80}, {3.3f, 10.6f});
+    auto* label = rt.gameObject().AddComponent<eng::Label>();
+    label->SetAlignment(eng::TextAnchor::MiddleCenter);
+    label->SetBold(true);
+    label->SetWrap(false);
+    struct Case {
+        const char* name;
+        float size;
+        const char* text;
+        std::optional<eng::Label::Effect> outline;
+        std::optional<eng::Label::Effect> shadow;
+        glm::vec4 colour;
+    };
+    const eng::Label::Effect thick{{0.48f, 0.23f, 0.04f, 1.0f}, {4, 4}};
+    const eng::Label::Effect faint{{0.05f, 0.14f, 0.09f, 0.6f}, {2, 1}};
+    const eng::Label::Effect dropped{{0.0f, 0.0f, 0.0f, 0.4f}, {0, -6}};
+    const Case cases[] = {
+        {"thick outline and shadow", 56, "Great!", thick, dropped, {1.0f, 0.89f, 0.42f, 1.0f}},
+        {"translucent outline", 40, "Level 12", faint, std::nullopt, glm::vec4(1.0f)},
+        {"shadow alone", 30, "Well Done!", std::nullopt, dropped, {0.2f, 0.9f, 0.5f, 1.0f}},
+        {"two lines, a coloured span", 24, "Hard\n<color=#FF6A5A>Boss</color> level", thick, std::nullopt,
+         glm::vec4(1.0f)},
+    };
+    for (const float scale : {1.0f, 2.0f}) {
+        scaler->scaleFactor = scale;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(scale));
+            label->SetFontSize(c.size);
+            label->SetText(c.text);
+            label->SetOutline(c.outline);
+            label->SetShadow(c.shadow);
+            label->SetColor(c.colour);
+            label->gameObject().SetActive(false);
+            Frame();
+            const std::vector<Uint32> under = FramePixels();
+            label->gameObject().SetActive(true);
+            eng::Label::SetCompositedEffects(false);
+            Frame();
+            EXPECT_FALSE(label->composited());
+            const std::vector<Uint32> copies = FramePixels();
+            eng::Label::SetCompositedEffects(true);
+            Frame();
+            EXPECT_TRUE(label->composited());
+            const std::vector<Uint32> drawn = FramePixels();
+            // Over the pixels the label reaches: how far off each one is, in steps of the channel furthest off.
+            int touched = 0;
+            int exact = 0;
+            int overTwo = 0;
+            int worst = 0;
+            for (std::size_t i = 0; i < drawn.size(); ++i) {
+                if (copies[i] == under[i] && drawn[i] == under[i]) {
+                    continue;
+                }
+                int most = 0;
+                for (int shift = 0; shift < 24; shift += 8) {
+                    most = std::max(most, std::abs(static_cast<int>((drawn[i] >> shift) & 255) -
+                                                   static_cast<int>((copies[i] >> shift) & 255)));
+                }
+                ++touched;
+                exact += most == 0 ? 1 : 0;
+                overTwo += most > 2 ? 1 : 0;
+                worst = std::max(worst, most);
+            }
+            EXPECT_GT(touched, 500);
+            EXPECT_LE(worst, 5);
+            EXPECT_LT(overTwo * 50, touched);
+            EXPECT_GT(exact * 5, touched * 2);
+        }
+    }
+}
+
 TEST_F(UIRenderTest, AnOpaqueScreenAtRestIsKeptAndWhatItHidesIsNotDrawn)
 {
     // Under an opaque picture over the whole screen, a box that would show if it were drawn; over it, a box whose
