@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include "WindowFixture.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Renderer.h"
@@ -106,6 +109,88 @@ TEST_F(TransitionTest, MaskCoverHidesTheWholeScreenAtItsClosedEnd)
         EXPECT_TRUE(isWhite(pixel(x, y))) << "open: " << x << ", " << y;
     }
 
+    Reset();
+    eng::Sprite::ClearCache();
+    eng::TextAtlas::Reset();
+    eng::Platform::Shutdown();
+}
+
+// The cover drawn in tiles (fills, and pictures worked out pixel by pixel where the soft edge crosses) against the fan
+// of soft triangles it replaces, over a striped screen, all the way open: closed and open the same; on the way the
+// soft edge within a pixel's shade, a few steps on average (the fan's shades run straight between its spokes, the tiles' round the hole).
+// Along the screen's edge, where the hole leaves it, the fan left slivers of shade between its spokes (one spoke's
+// ring held at the edge, the next not) that the tiles do not: that strip is left out.
+TEST_F(TransitionTest, TheTiledCoverDrawsTheFansPicture)
+{
+    constexpr int EDGE = 24;
+    TempFolder data("mask-tiles");
+    eng::PlatformOptions options;
+    options.headless = true;
+    options.width = 300;
+    options.height = 520;
+    options.dataDir = data.Path();
+    ASSERT_TRUE(eng::Platform::Init(options));
+    eng::Canvas::SetScreenSizeOverride(std::nullopt);
+    eng::GameObject* screen = eng::GameObject::Create("Screen");
+    screen->AddComponent<eng::RectTransform>();
+    screen->AddComponent<eng::Canvas>()->SetSortingOrder(-100);
+    for (int i = 0; i < 6; ++i) {
+        eng::GameObject* stripe = eng::GameObject::Create("Stripe", &screen->transform());
+        auto* rt = stripe->AddComponent<eng::RectTransform>();
+        rt->SetAnchors({static_cast<float>(i) / 6.0f, 0}, {static_cast<float>(i + 1) / 6.0f, 1});
+        rt->SetSizeDelta({0, 0});
+        stripe->AddComponent<eng::Image>()->SetColor({0.2f + 0.13f * static_cast<float>(i), 0.9f, 0.5f, 1.0f});
+    }
+    const auto frame = [] {
+        eng::Renderer::Clear({0, 0, 0, 255});
+        eng::UIRenderer::Render();
+        std::vector<Uint32> pixels(300 * 520);
+        SDL_RenderReadPixels(eng::Renderer::Handle(), nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), 300 * 4);
+        return pixels;
+    };
+    MaskWindow::Instance()->OpenWindow(nullptr);
+    Run(0.1);
+    CullMaskImage* cover = MaskWindow::Instance()->ImgMask();
+    ASSERT_NE(cover, nullptr);
+    cover->gameObject().SetActive(false);
+    const std::vector<Uint32> under = frame();
+    cover->gameObject().SetActive(true);
+    for (const float process : {0.0f, 0.02f, 0.1f, 0.37f, 0.5f, 0.81f, 0.97f, 1.0f}) {
+        SCOPED_TRACE("at " + std::to_string(process));
+        cover->SetCullProcess(process);
+        CullMaskImage::SetTiled(false);
+        const std::vector<Uint32> fan = frame();
+        CullMaskImage::SetTiled(true);
+        const std::vector<Uint32> tiles = frame();
+        if (process == 0.0f || process == 1.0f) {
+            EXPECT_EQ(tiles, fan) << "closed, the screen is covered; open, untouched";
+            continue;
+        }
+        // Over the pixels either shades, away from the screen's edge: how far apart, in steps of the channel
+        // furthest off.
+        int worst = 0;
+        long sum = 0;
+        int soft = 0;
+        for (std::size_t i = 0; i < tiles.size(); ++i) {
+            const int x = static_cast<int>(i % 300);
+            const int y = static_cast<int>(i / 300);
+            const bool plain = (fan[i] == under[i] || fan[i] == 0xFF0B1A11u) && tiles[i] == fan[i];
+            if (plain || x < EDGE || y < EDGE || x >= 300 - EDGE || y >= 520 - EDGE) {
+                continue;
+            }
+            int most = 0;
+            for (int shift = 0; shift < 24; shift += 8) {
+                most = std::max(most, std::abs(static_cast<int>((tiles[i] >> shift) & 255) -
+                                               static_cast<int>((fan[i] >> shift) & 255)));
+            }
+            worst = std::max(worst, most);
+            sum += most;
+            ++soft;
+        }
+        EXPECT_LE(worst, 16);  // under one pixel of the soft edge's shading here
+        EXPECT_LE(static_cast<double>(sum), 4.0 * soft);
+        EXPECT_GT(cover->edgeTiles(), 0);
+    }
     Reset();
     eng::Sprite::ClearCache();
     eng::TextAtlas::Reset();
