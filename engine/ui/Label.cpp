@@ -22,13 +22,13 @@ namespace {
 
 int PixelSize(float units, float scale) { return std::max(1, static_cast<int>(std::lround(units * scale))); }
 
-bool g_composite = true;
+bool g_labelComposite = true;
 
 // The eight directions an outline's copies lie in, in the order they are drawn.
-constexpr glm::vec2 OUTLINE_DIRS[8] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
+constexpr glm::vec2 LABEL_OUTLINE_DIRS[8] = {{-1, -1}, {0, -1}, {1, -1}, {-1, 0}, {1, 0}, {-1, 1}, {0, 1}, {1, 1}};
 
 // A layer of the composited picture: the text's coverage at a pixel offset, in one colour (straight alpha).
-struct Layer {
+struct LabelLayer {
     glm::ivec2 offset{0};
     glm::vec4 colour{1.0f};
     bool textColours = false;  // the runs' own colours where they bring them
@@ -67,7 +67,7 @@ void Label::Load(const nlohmann::json& s)
     m_language = UIJson::String(s, "language", m_language);
 }
 
-void Label::SetCompositedEffects(bool enabled) { g_composite = enabled; }
+void Label::SetCompositedEffects(bool enabled) { g_labelComposite = enabled; }
 
 void Label::SetLanguage(std::string_view code)
 {
@@ -187,7 +187,7 @@ bool Label::MeshOutOfDate(float /*canvasScale*/) const
 {
     return m_generation != TextAtlas::Generation() || !m_key || (m_rasterPending && Renderer::IsReady()) ||
            (m_language.empty() && m_key->fontVersion != FontLibrary::Version()) ||
-           (m_picture && TextColour() != m_pictureColour) || m_compositeSetting != g_composite;
+           (m_picture && TextColour() != m_pictureColour) || m_compositeSetting != g_labelComposite;
 }
 
 glm::vec3 Label::TextColour() const { return glm::vec3(color() * tint()); }
@@ -326,7 +326,7 @@ bool Label::Composite(float scale)
         return false;
     }
     // Drawn bottom first, as the copies were: the shadow, the outline's eight, the text.
-    std::vector<Layer> layers;
+    std::vector<LabelLayer> layers;
     auto pixels = [scale](glm::vec2 units) {
         // Canvas y grows upwards, picture rows downwards.
         return glm::ivec2(static_cast<int>(std::lround(units.x * scale)), static_cast<int>(std::lround(-units.y * scale)));
@@ -335,7 +335,7 @@ bool Label::Composite(float scale)
         layers.push_back({pixels(m_shadow->offset), m_shadow->colour, false});
     }
     if (m_outline) {
-        for (const glm::vec2 dir : OUTLINE_DIRS) {
+        for (const glm::vec2 dir : LABEL_OUTLINE_DIRS) {
             layers.push_back({pixels(dir * m_outline->offset), m_outline->colour, false});
         }
     }
@@ -376,7 +376,7 @@ bool Label::Composite(float scale)
             const glm::ivec2 at(static_cast<int>(std::lround(left + run.x)),
                                 static_cast<int>(std::lround(line.baseline - static_cast<float>(r.ascent))));
             const glm::ivec2 size(glyphs->w, glyphs->h);
-            for (const Layer& layer : layers) {
+            for (const LabelLayer& layer : layers) {
                 const glm::ivec2 a = at + layer.offset;
                 lo = any ? glm::min(lo, a) : a;
                 hi = any ? glm::max(hi, a + size) : a + size;
@@ -396,7 +396,7 @@ bool Label::Composite(float scale)
     const int h = hi.y - lo.y;
     // Premultiplied colour and alpha per pixel, blended layer over layer.
     std::vector<glm::vec4> sum(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), glm::vec4(0.0f));
-    for (const Layer& layer : layers) {
+    for (const LabelLayer& layer : layers) {
         for (const Placed& p : placed) {
             const glm::vec4 c = layer.textColours && p.explicitColour ? p.colour : layer.colour;
             const glm::ivec2 at = p.at + layer.offset - lo;
@@ -445,8 +445,8 @@ bool Label::Composite(float scale)
 void Label::PopulateMesh(UIMesh& mesh, const UIRect& rect, float scale)
 {
     EnsureLayout(rect, scale);
-    m_compositeSetting = g_composite;
-    if (g_composite && (m_shadow || m_outline) && Composite(scale)) {
+    m_compositeSetting = g_labelComposite;
+    if (g_labelComposite && (m_shadow || m_outline) && Composite(scale)) {
         const glm::vec2 align = AnchorFactor(m_alignment);
         const float left = rect.x + (rect.width - m_layout.width / scale) * align.x;
         const float top = rect.yMax() - (rect.height - m_layout.height / scale) * align.y;
@@ -465,7 +465,7 @@ void Label::PopulateMesh(UIMesh& mesh, const UIRect& rect, float scale)
     }
     if (m_outline) {
         const glm::vec2 d = m_outline->offset;
-        for (const glm::vec2 dir : OUTLINE_DIRS) {
+        for (const glm::vec2 dir : LABEL_OUTLINE_DIRS) {
             AddQuads(mesh, rect, scale, dir * d, m_outline->colour);
         }
     }

@@ -186,7 +186,7 @@ const TextRaster* TextAtlas::Get(int face, bool bold, int pixelSize, std::string
 
 SurfacePtr TextAtlas::Rasterise(int face, bool bold, int pixelSize, std::string_view script, std::string_view text)
 {
-    State& s = S();
+    TextAtlasState& s = SharedTextAtlas();
     TTF_Font* font = text.empty() ? nullptr : FontLibrary::Font(face, bold, pixelSize);
     if (!font) {
         return nullptr;

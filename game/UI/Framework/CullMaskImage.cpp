@@ -10,6 +10,7 @@
 #include <SDL2/SDL_surface.h>
 
 #include "engine/render/Renderer.h"
+#include "engine/render/SurfacePtr.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/UIJson.h"
 #include "engine/ui/UIMesh.h"
@@ -18,28 +19,24 @@ ENG_REGISTER_COMPONENT(CullMaskImage)
 
 namespace {
 
-bool g_tiled = true;
+bool g_coverTiled = true;
 // Shades are taken where the renderer takes the fan's: at a pixel's far corner.
-constexpr float SAMPLE = 1.0f;
+constexpr float COVER_SAMPLE = 1.0f;
 
-struct SurfaceDeleter {
-    void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
-};
-
-std::shared_ptr<eng::Texture> Picture(int w, int h, const std::uint32_t* pixels, const char* name, bool fixed)
+std::shared_ptr<eng::Texture> CoverPicture(int w, int h, const std::uint32_t* pixels, const char* name, bool fixed)
 {
-    const std::unique_ptr<SDL_Surface, SurfaceDeleter> surface(SDL_CreateRGBSurfaceWithFormatFrom(
+    const eng::SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint32_t*>(pixels), w, h, 32, w * 4, SDL_PIXELFORMAT_ARGB8888));
     return surface ? eng::Texture::FromSurface(surface.get(), name, fixed) : nullptr;
 }
 
 }  // namespace
 
-void CullMaskImage::SetTiled(bool enabled) { g_tiled = enabled; }
+void CullMaskImage::SetTiled(bool enabled) { g_coverTiled = enabled; }
 
 bool CullMaskImage::MeshOutOfDate(float /*canvasScale*/) const
 {
-    return m_tiledSetting != g_tiled || (m_edges && glm::vec3(color() * tint()) != m_edgeColour);
+    return m_tiledSetting != g_coverTiled || (m_edges && glm::vec3(color() * tint()) != m_edgeColour);
 }
 
 void CullMaskImage::Load(const nlohmann::json& settings)
@@ -70,9 +67,9 @@ void CullMaskImage::SetCullProcess(float value)
 
 void CullMaskImage::PopulateMesh(eng::UIMesh& mesh, const eng::UIRect& rect, float canvasScale)
 {
-    m_tiledSetting = g_tiled;
+    m_tiledSetting = g_coverTiled;
     m_edgeTiles = 0;
-    if (!g_tiled || !PopulateTiles(mesh, rect, canvasScale)) {
+    if (!g_coverTiled || !PopulateTiles(mesh, rect, canvasScale)) {
         m_edges.reset();
         PopulateFan(mesh, rect, canvasScale);
     }
@@ -89,7 +86,7 @@ bool CullMaskImage::PopulateTiles(eng::UIMesh& mesh, const eng::UIRect& rect, fl
     }
     if (!m_solid) {
         const std::vector<std::uint32_t> white(16, 0xFFFFFFFFu);
-        m_solid = Picture(4, 4, white.data(), "cover", true);
+        m_solid = CoverPicture(4, 4, white.data(), "cover", true);
         if (!m_solid) {
             return false;
         }
@@ -172,7 +169,7 @@ bool CullMaskImage::PopulateTiles(eng::UIMesh& mesh, const eng::UIRect& rect, fl
             std::uint32_t all = 255;
             for (int y = 0; y < tile.h; ++y) {
                 for (int x = 0; x < tile.w; ++x) {
-                    const glm::vec2 p(static_cast<float>(tile.x + x) + SAMPLE, static_cast<float>(tile.y + y) + SAMPLE);
+                    const glm::vec2 p(static_cast<float>(tile.x + x) + COVER_SAMPLE, static_cast<float>(tile.y + y) + COVER_SAMPLE);
                     const std::uint32_t a = channel(AlphaAt(p - centre));
                     out[y * TILE + x] = a << 24 | rgb;
                     seen |= a;
@@ -245,7 +242,7 @@ bool CullMaskImage::PopulateTiles(eng::UIMesh& mesh, const eng::UIRect& rect, fl
         SDL_UpdateTexture(m_edges->Handle(), &used, m_atlas.data(), atlasW * 4);
         m_edges->Changed();
     } else {
-        m_edges = Picture(atlasW, usedH, m_atlas.data(), "cover edge", false);
+        m_edges = CoverPicture(atlasW, usedH, m_atlas.data(), "cover edge", false);
         if (!m_edges) {
             return false;
         }
