@@ -23,6 +23,24 @@ class TransitionTest : public WindowTest {
 protected:
     WindowMgr& mgr = WindowMgr::Instance();
     bool MaskOpen() const { return WindowMgr::Instance().IsOpen("MaskWindow"); }
+
+    // A headless screen of its own size, with a canvas under the windows; null when the platform does not start.
+    static eng::GameObject* HeadlessScreen(const TempFolder& data, int width, int height)
+    {
+        eng::PlatformOptions options;
+        options.headless = true;
+        options.width = width;
+        options.height = height;
+        options.dataDir = data.Path();
+        if (!eng::Platform::Init(options)) {
+            return nullptr;
+        }
+        eng::Canvas::SetScreenSizeOverride(std::nullopt);
+        eng::GameObject* screen = eng::GameObject::Create("Screen");
+        screen->AddComponent<eng::RectTransform>();
+        screen->AddComponent<eng::Canvas>()->SetSortingOrder(-100);
+        return screen;
+    }
 };
 
 TEST_F(TransitionTest, MaskCoversRunsTheCallbackAndLiftsAfterLoading)
@@ -62,16 +80,8 @@ TEST_F(TransitionTest, MaskCoversRunsTheCallbackAndLiftsAfterLoading)
 TEST_F(TransitionTest, MaskCoverHidesTheWholeScreenAtItsClosedEnd)
 {
     TempFolder data("mask-pixels");
-    eng::PlatformOptions options;
-    options.headless = true;
-    options.width = 150;
-    options.height = 250;
-    options.dataDir = data.Path();
-    ASSERT_TRUE(eng::Platform::Init(options));
-    eng::Canvas::SetScreenSizeOverride(std::nullopt);
-    eng::GameObject* screen = eng::GameObject::Create("Screen");
-    screen->AddComponent<eng::RectTransform>();
-    screen->AddComponent<eng::Canvas>()->SetSortingOrder(-100);
+    eng::GameObject* screen = HeadlessScreen(data, 150, 250);
+    ASSERT_NE(screen, nullptr);
     eng::GameObject* white = eng::GameObject::Create("White", &screen->transform());
     white->AddComponent<eng::RectTransform>()->SetAnchors({0, 0}, {1, 1});
     white->GetComponent<eng::RectTransform>()->SetSizeDelta({0, 0});
@@ -117,23 +127,16 @@ TEST_F(TransitionTest, MaskCoverHidesTheWholeScreenAtItsClosedEnd)
 
 // The cover drawn in tiles (fills, and pictures worked out pixel by pixel where the soft edge crosses) against the fan
 // of soft triangles it replaces, over a striped screen, all the way open: closed and open the same; on the way the
-// soft edge within a pixel's shade, a few steps on average (the fan's shades run straight between its spokes, the tiles' round the hole).
+// soft edge within a pixel's shade, a few steps on average (the fan's shades run straight between its spokes, the
+// tiles' round the hole).
 // Along the screen's edge, where the hole leaves it, the fan left slivers of shade between its spokes (one spoke's
 // ring held at the edge, the next not) that the tiles do not: that strip is left out.
 TEST_F(TransitionTest, TheTiledCoverDrawsTheFansPicture)
 {
     constexpr int EDGE = 24;
     TempFolder data("mask-tiles");
-    eng::PlatformOptions options;
-    options.headless = true;
-    options.width = 300;
-    options.height = 520;
-    options.dataDir = data.Path();
-    ASSERT_TRUE(eng::Platform::Init(options));
-    eng::Canvas::SetScreenSizeOverride(std::nullopt);
-    eng::GameObject* screen = eng::GameObject::Create("Screen");
-    screen->AddComponent<eng::RectTransform>();
-    screen->AddComponent<eng::Canvas>()->SetSortingOrder(-100);
+    eng::GameObject* screen = HeadlessScreen(data, 300, 520);
+    ASSERT_NE(screen, nullptr);
     for (int i = 0; i < 6; ++i) {
         eng::GameObject* stripe = eng::GameObject::Create("Stripe", &screen->transform());
         auto* rt = stripe->AddComponent<eng::RectTransform>();
