@@ -13,7 +13,9 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 # in full, and under the sanitizers they cost minutes each on two cores. The soak's memory figure means nothing
 # beside the sanitizer's own quarantine.
 export GECKO_RANDOM_KILLS="${GECKO_RANDOM_KILLS:-4}" GECKO_RANDOM_LEVELS="${GECKO_RANDOM_LEVELS:-3}"
-skip="${CHECKED_SKIP-CrashPointTest.EveryCommitPoint|SoakTest|game_home_smoke|game_save_transfer_smoke|services_levels_delivery}"
+# Of the board picture tests, the one that draws every board and framing once stays: the two that play each of
+# them frame by frame took ~25 minutes of test time at -O0 under ASan against ~16 s in the plain build.
+skip="${CHECKED_SKIP-CrashPointTest.EveryCommitPoint|SoakTest|game_home_smoke|game_save_transfer_smoke|services_levels_delivery|BoardPictureTest.AGlideDraws|BoardPictureTest.TheGamesDrawingPaints}"
 tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 TMPDIR="$tmp" ctest --output-on-failure --parallel "$(nproc)" --timeout 900 ${skip:+-E "$skip"} "$@"
