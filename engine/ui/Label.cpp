@@ -13,6 +13,7 @@
 #include "engine/ui/FontLibrary.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIJson.h"
+#include "engine/world/Colors.h"
 
 namespace eng {
 
@@ -421,7 +422,7 @@ bool Label::Composite(float scale)
         auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(picture->pixels) + y * picture->pitch);
         for (int x = 0; x < w; ++x) {
             const glm::vec4 p = sum[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
-            auto channel = [](float v) { return static_cast<Uint32>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+            auto channel = [](float v) { return static_cast<Uint32>(Colors::Byte(v)); };
             const Uint32 a = channel(p.w);
             // Straight colour; a clear pixel keeps white, as the atlas does, so filtering leans towards nothing.
             const glm::vec3 c = a > 0 ? glm::vec3(p) / p.w : glm::vec3(1.0f);

@@ -25,6 +25,7 @@
 #include "engine/ui/TextAtlas.h"
 #include "engine/ui/UILayout.h"
 #include "engine/ui/UISpace.h"
+#include "engine/world/Colors.h"
 
 namespace eng {
 
@@ -155,8 +156,7 @@ UIRendererState& SharedUIRenderer()
 
 SDL_Color ToColour(glm::vec4 c)
 {
-    auto channel = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
-    return SDL_Color{channel(c.x), channel(c.y), channel(c.z), channel(c.w)};
+    return SDL_Color{Colors::Byte(c.x), Colors::Byte(c.y), Colors::Byte(c.z), Colors::Byte(c.w)};
 }
 
 glm::vec2 ToPixels(const UIRendererState& s, const glm::mat4& m, glm::vec2 p)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 
 #include <SDL2/SDL_pixels.h>
@@ -21,6 +22,10 @@ public:
     {
         return SDL_Color{Channel(c.x), Channel(c.y), Channel(c.z), Channel(c.w)};
     }
+
+    // 0..1 to a byte rounded to the nearest, as the interface converts its colours (the world pass keeps the
+    // cheaper rounding of Channel, which its pictures were made with).
+    static Uint8 Byte(float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
 private:
     static Uint8 Channel(float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }

@@ -11,6 +11,7 @@
 
 #include "engine/render/Renderer.h"
 #include "engine/render/SurfacePtr.h"
+#include "engine/world/Colors.h"
 #include "engine/render/Texture.h"
 #include "engine/ui/UIJson.h"
 #include "engine/ui/UIMesh.h"
@@ -122,7 +123,7 @@ bool CullMaskImage::PopulateTiles(eng::UIMesh& mesh, const eng::UIRect& rect, fl
     enum : std::uint8_t { CLEAR, SOLID, EDGE };
     std::vector<std::uint8_t> kinds(static_cast<std::size_t>(tilesX) * static_cast<std::size_t>(tilesY), CLEAR);
     const glm::vec3 colour(color() * tint());
-    auto channel = [](float v) { return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    auto channel = [](float v) { return static_cast<std::uint32_t>(eng::Colors::Byte(v)); };
     const std::uint32_t rgb = channel(colour.x) << 16 | channel(colour.y) << 8 | channel(colour.z);
     // As the fan shades it: along each direction from the middle alpha to solid, between the hole's radius and its
     // radius plus the feather, both held within the rectangle (so near its edge the shade steepens to reach solid).
